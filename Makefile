@@ -1,0 +1,48 @@
+# Two commands do everything on a fresh Debian machine: `make run` and `make test`.
+# Each installs what is missing (as root, with apt-get), configures, builds and runs.
+
+PRESET ?= default
+BUILD_DIR := build/$(PRESET)
+JOBS ?= $(shell nproc)
+
+# Debian packages the build needs, by name.
+PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libsqlite3-dev \
+            libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libfmt-dev
+
+# CI builds with warnings as errors.
+ifeq ($(CI),true)
+WERROR := -DTRELLIS_WERROR=ON
+endif
+
+.PHONY: run test bench setup configure build clean
+
+run: build
+	./$(BUILD_DIR)/src/app/trellis
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+bench: PRESET := release
+bench: BUILD_DIR := build/release
+bench: build
+	./bench/run-all.sh $(BUILD_DIR)
+
+setup:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  if [ "$$(id -u)" != 0 ]; then echo "need root to install:$$missing" >&2; exit 1; fi; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+configure: setup
+	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then cmake --preset $(PRESET) $(WERROR); \
+	 else cmake $(BUILD_DIR) $(WERROR) >/dev/null; fi
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,37 @@
+#pragma once
+// The local date and time. Normally the system's; a test or an input script may set it, after
+// which it advances with the engine's real time, so day roll-overs and expiries are testable.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+struct DateTime {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+
+    // Seconds since 1970-01-01 00:00:00 of this wall-clock reading (no time zone applied).
+    std::int64_t toSeconds() const;
+    static DateTime fromSeconds(std::int64_t seconds);
+    // "YYYY-MM-DD HH:MM:SS" (or "YYYY-MM-DD", midnight); nullopt when malformed or out of range.
+    static std::optional<DateTime> parse(const std::string& text);
+    std::string toString() const;
+    bool operator==(const DateTime&) const = default;
+};
+
+class LocalClock {
+public:
+    explicit LocalClock(const double& realTime) : realTime_(realTime) {}
+
+    DateTime now() const;
+    void set(DateTime at);
+    void useSystemTime() { setAt_.reset(); }
+    bool isSet() const { return setAt_.has_value(); }
+
+private:
+    const double& realTime_;  // the engine's unscaled time
+    std::optional<std::int64_t> setAt_;
+    double setAtRealTime_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+#include "platform/Engine.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+namespace engine {
+
+std::filesystem::path defaultAssetRoot() {
+    if (const char* env = std::getenv("TRELLIS_ASSETS"); env && *env) return env;
+    return TRELLIS_ASSET_DIR;
+}
+
+Engine::Engine(EngineSettings settings)
+    : previous_(current_),
+      settings_(std::move(settings)),
+      scheduler_(time_, log_),
+      world_(scheduler_, log_),
+      resources_(settings_.assetRoot.value_or(defaultAssetRoot()), log_),
+      loader_(world_, resources_),
+      scenes_(world_, loader_, resources_, log_),
+      app_(settings_.app, log_),
+      clock_(time_.unscaledTime) {
+    current_ = this;
+    auto file = settings_.preferencesFile.value_or(app_.dataFolder() / "preferences.db");
+    prefs_ = std::make_unique<Preferences>(file, log_);
+    for (auto& name : Registry::instance().duplicates())
+        log_.error("Two classes are registered as '" + name + "'; the second is ignored");
+}
+
+Engine::~Engine() {
+    // Components' onDestroy may still use the services, so objects go first.
+    world_.destroyAll();
+    current_ = previous_;
+}
+
+void Engine::notifyQuit() {
+    if (quitNotified_) return;
+    quitNotified_ = true;
+    world_.broadcastQuit();
+}
+
+void Engine::frame(double realTime) {
+    Time& t = time_;
+    double realDelta = realTime > t.unscaledTime ? realTime - t.unscaledTime : 0;
+    ++t.frameCount;
+    t.unscaledDeltaTime = realDelta;
+    t.unscaledTime = realTime;
+    double gameDelta = std::min(realDelta, t.maximumDeltaTime) * t.timeScale;
+    t.deltaTime = gameDelta;
+    t.time += gameDelta;
+
+    world_.runStarts();
+
+    // Physics steps: as many fixed steps as the game time of this frame holds.
+    fixedAccumulator_ += gameDelta;
+    while (fixedAccumulator_ + kTimeEpsilon >= t.fixedDeltaTime) {
+        fixedAccumulator_ -= t.fixedDeltaTime;
+        t.fixedTime += t.fixedDeltaTime;
+        t.inFixedStep = true;
+        t.deltaTime = t.fixedDeltaTime;
+        world_.runPhase(kFixedUpdate);
+        if (fixedHook_) fixedHook_(t.fixedDeltaTime);
+    }
+    t.inFixedStep = false;
+    t.deltaTime = gameDelta;
+
+    world_.runPhase(kUpdate);
+    scheduler_.tick();
+    world_.runPhase(kLateUpdate);
+    world_.endOfFrame();
+    scenes_.endOfFrame();
+}
+
+// --- drivers ---
+
+void HeadlessDriver::step(std::uint64_t frames) {
+    for (std::uint64_t i = 0; i < frames; ++i) {
+        ++frames_;
+        engine_.frame(static_cast<double>(frames_) / fps_);
+    }
+}
+
+void HeadlessDriver::advanceReal(double seconds) {
+    if (!(seconds > 0)) return;
+    step(static_cast<std::uint64_t>(std::ceil(seconds * fps_ - 1e-6)));
+}
+
+bool HeadlessDriver::advanceGame(double seconds, std::uint64_t frameLimit) {
+    const double target = engine_.time().time + seconds;
+    return stepUntil([&] { return engine_.time().time + kTimeEpsilon >= target; }, frameLimit);
+}
+
+bool HeadlessDriver::stepUntil(const std::function<bool()>& done, std::uint64_t frameLimit) {
+    for (std::uint64_t i = 0; i < frameLimit; ++i) {
+        if (done()) return true;
+        step();
+    }
+    return done();
+}
+
+void RealtimeDriver::step() {
+    using Clock = std::chrono::steady_clock;
+    static const auto origin = Clock::now();
+    double wall = std::chrono::duration<double>(Clock::now() - origin).count();
+    if (start_ < 0) start_ = wall - engine_.time().unscaledTime;
+    engine_.frame(wall - start_);
+    // Sleep to the next frame boundary; the game loop of an interactive run.
+    double next = (std::floor((wall - start_) * fps_) + 1) / fps_;
+    double now = std::chrono::duration<double>(Clock::now() - origin).count() - start_;
+    if (next > now) std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
+}
+
+void RealtimeDriver::runUntil(const std::function<bool()>& done) {
+    while (!done() && !engine_.app().quitRequested()) step();
+}
+
+}  // namespace engine

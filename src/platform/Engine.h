@@ -1,0 +1,134 @@
+#pragma once
+// The engine: owns the clock, the world, the scheduler and the services, and runs frames.
+// Exactly one engine is current at a time; components reach its services through the free
+// functions below (engine::time(), engine::prefs(), ...), the service locator of this layer.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/Resources.h"
+#include "platform/Scheduler.h"
+#include "platform/SceneLoader.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+
+namespace engine {
+
+struct EngineSettings {
+    // Default: $TRELLIS_ASSETS, else the source tree's assets folder.
+    std::optional<std::filesystem::path> assetRoot;
+    ApplicationSettings app;
+    // Where the preference store lives; default "<data folder>/preferences.db".
+    std::optional<std::filesystem::path> preferencesFile;
+};
+
+std::filesystem::path defaultAssetRoot();
+
+class Engine {
+public:
+    explicit Engine(EngineSettings settings = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* current() { return current_; }
+    // Unique per engine made in this process (addresses can repeat; these don't).
+    std::uint64_t id() const { return id_; }
+
+    Time& time() { return time_; }
+    Log& log() { return log_; }
+    Scheduler& scheduler() { return scheduler_; }
+    World& world() { return world_; }
+    Resources& resources() { return resources_; }
+    SceneLoader& loader() { return loader_; }
+    SceneManager& scenes() { return scenes_; }
+    Application& app() { return app_; }
+    Preferences& prefs() { return *prefs_; }
+    LocalClock& clock() { return clock_; }
+
+    void setTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+
+    // Runs one frame whose real time (seconds since start) is `realTime`:
+    // starts, fixed steps, updates, routines and delayed calls, late updates, end of frame.
+    void frame(double realTime);
+    // Called once per fixed step after the components' fixedUpdate (physics hooks in here).
+    void setFixedStepHook(std::function<void(double)> hook) { fixedHook_ = std::move(hook); }
+
+    void notifyPause(bool paused) { world_.broadcastPause(paused); }
+    // Tells every component the application quits (once).
+    void notifyQuit();
+
+private:
+    static inline Engine* current_ = nullptr;
+    static inline std::uint64_t nextId_ = 1;
+    std::uint64_t id_ = nextId_++;
+    Engine* previous_;
+    EngineSettings settings_;
+    Time time_;
+    Log log_;
+    Scheduler scheduler_;
+    World world_;
+    Resources resources_;
+    SceneLoader loader_;
+    SceneManager scenes_;
+    Application app_;
+    std::unique_ptr<Preferences> prefs_;
+    LocalClock clock_;
+    std::function<void(double)> fixedHook_;
+    double fixedAccumulator_ = 0;
+    bool quitNotified_ = false;
+};
+
+// --- the service locator: valid while an engine exists ---
+inline Engine& engine() { return *Engine::current(); }
+inline const Time& time() { return Engine::current()->time(); }
+inline Log& log() { return Engine::current()->log(); }
+inline Preferences& prefs() { return Engine::current()->prefs(); }
+inline SceneManager& scenes() { return Engine::current()->scenes(); }
+inline World& world() { return Engine::current()->world(); }
+inline Resources& resources() { return Engine::current()->resources(); }
+inline Application& app() { return Engine::current()->app(); }
+inline LocalClock& clock() { return Engine::current()->clock(); }
+
+// Deterministic driver: every frame advances real time by exactly 1/framesPerSecond. Real time
+// is computed as frames / rate, not accumulated, so "4 s of real time" is frame 240 exactly.
+class HeadlessDriver {
+public:
+    explicit HeadlessDriver(Engine& engine, int framesPerSecond = 60) : engine_(engine), fps_(framesPerSecond) {}
+    void step(std::uint64_t frames = 1);
+    // Runs frames until `seconds` of real (or game) time have passed. Game time is bounded by a
+    // frame limit so a time scale of 0 can't hang the caller; returns false if the limit hit.
+    void advanceReal(double seconds);
+    bool advanceGame(double seconds, std::uint64_t frameLimit = 10'000'000);
+    // Steps until `done()` holds, at most `frameLimit` frames; false if it never did.
+    bool stepUntil(const std::function<bool()>& done, std::uint64_t frameLimit);
+    std::uint64_t frames() const { return frames_; }
+    int framesPerSecond() const { return fps_; }
+
+private:
+    Engine& engine_;
+    int fps_;
+    std::uint64_t frames_ = 0;
+};
+
+// Interactive driver: frames on the wall clock at up to `framesPerSecond`.
+class RealtimeDriver {
+public:
+    explicit RealtimeDriver(Engine& engine, int framesPerSecond = 60) : engine_(engine), fps_(framesPerSecond) {}
+    // Runs until `done()` holds or the application quits.
+    void runUntil(const std::function<bool()>& done);
+    void step();
+
+private:
+    Engine& engine_;
+    int fps_;
+    double start_ = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,207 @@
+// Lifecycle order, activation, destruction and per-frame dispatch of components.
+#include <gtest/gtest.h>
+
+#include "platform/Registry.h"
+#include "support/TestEngine.h"
+
+using namespace engine;
+using testing_support::TestEngine;
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+void note(const Component& c, const std::string& what) {
+    if (journal) journal->push_back(c.gameObject()->name() + ":" + what);
+}
+
+class LifecycleProbe : public Component {
+    TRELLIS_CLASS(LifecycleProbe)
+    void awake() override { note(*this, "awake"); }
+    void onEnable() override { note(*this, "enable"); }
+    void start() override { note(*this, "start"); }
+    void fixedUpdate() override { note(*this, "fixed"); }
+    void update() override { note(*this, "update"); }
+    void lateUpdate() override { note(*this, "late"); }
+    void onDisable() override { note(*this, "disable"); }
+    void onDestroy() override { note(*this, "destroy"); }
+    void onApplicationQuit() override { note(*this, "quit"); }
+};
+TRELLIS_REGISTER(LifecycleProbe)
+void LifecycleProbe::bind(ClassBuilder<LifecycleProbe>&) {}
+
+class UpdateOnly : public Component {
+    TRELLIS_CLASS(UpdateOnly)
+    void update() override { ++updates; }
+    int updates = 0;
+};
+TRELLIS_REGISTER(UpdateOnly)
+void UpdateOnly::bind(ClassBuilder<UpdateOnly>&) {}
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { journal = &log; }
+    void TearDown() override { journal = nullptr; }
+    std::vector<std::string> log;
+    TestEngine t;
+};
+
+TEST_F(Lifecycle, OrderFromCreationThroughFirstFrameToDestruction) {
+    GameObject* o = t.engine().world().createObject("A");
+    o->addComponent<LifecycleProbe>();
+    EXPECT_EQ(log, (std::vector<std::string>{"A:awake", "A:enable"}));
+    log.clear();
+    // 1/60 s at time scale 1 holds no whole 0.02 s physics step; the second frame does.
+    t.driver().step();
+    EXPECT_EQ(log, (std::vector<std::string>{"A:start", "A:update", "A:late"}));
+    log.clear();
+    t.driver().step();
+    EXPECT_EQ(log, (std::vector<std::string>{"A:fixed", "A:update", "A:late"}));
+    log.clear();
+    t.engine().world().destroy(o);
+    EXPECT_TRUE(log.empty()) << "destroy takes effect at the end of the frame";
+    t.driver().step();
+    EXPECT_EQ(log, (std::vector<std::string>{"A:fixed", "A:update", "A:late", "A:disable", "A:destroy"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectIsAwokenOnFirstActivationAndStartsOnce) {
+    GameObject* o = t.engine().world().createObject("B");
+    o->setActive(false);
+    o->addComponent<LifecycleProbe>();
+    t.driver().step();
+    EXPECT_TRUE(log.empty());
+    o->setActive(true);
+    t.driver().step();
+    o->setActive(false);
+    o->setActive(true);
+    t.driver().step();
+    EXPECT_EQ(log, (std::vector<std::string>{"B:awake", "B:enable", "B:start", "B:update", "B:late", "B:disable",
+                                             "B:enable", "B:fixed", "B:update", "B:late"}));
+}
+
+TEST_F(Lifecycle, ParentDeactivationReachesChildrenAndDisabledComponentSkipsUpdates) {
+    World& w = t.engine().world();
+    GameObject* parent = w.createObject("P");
+    GameObject* child = w.createObject("C", parent);
+    auto* u = child->addComponent<UpdateOnly>();
+    t.driver().step(2);
+    EXPECT_EQ(u->updates, 2);
+    parent->setActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    t.driver().step(3);
+    EXPECT_EQ(u->updates, 2);
+    parent->setActive(true);
+    u->setEnabled(false);
+    t.driver().step(3);
+    EXPECT_EQ(u->updates, 2);
+    u->setEnabled(true);
+    t.driver().step();
+    EXPECT_EQ(u->updates, 3);
+}
+
+TEST_F(Lifecycle, OnlyOverriddenPhasesAreDispatched) {
+    World& w = t.engine().world();
+    w.createObject("U")->addComponent<UpdateOnly>();
+    t.driver().step();
+    EXPECT_EQ(w.liveCount(kUpdate), 1u);
+    EXPECT_EQ(w.liveCount(kLateUpdate), 0u);
+    EXPECT_EQ(w.liveCount(kFixedUpdate), 0u);
+}
+
+TEST_F(Lifecycle, DestroyingDuringUpdateKeepsTheRestOfTheFrameIntact) {
+    // Components destroyed by another's update still finish the frame safely, and the rest update.
+    struct Killer : UpdateOnly {
+        GameObject* victim = nullptr;
+        void update() override {
+            UpdateOnly::update();
+            if (victim) engine::world().destroy(victim);
+            victim = nullptr;
+        }
+    };
+    World& w = t.engine().world();
+    auto* k = static_cast<Killer*>(w.createObject("K")->addComponent(makeComponent<Killer>()));
+    GameObject* v = w.createObject("V");
+    auto* vu = v->addComponent<UpdateOnly>();
+    auto* other = w.createObject("W")->addComponent<UpdateOnly>();
+    k->victim = v;
+    Ref<GameObject> ref(v);
+    t.driver().step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(other->updates, 1);
+    (void)vu;
+    t.driver().step();
+    EXPECT_EQ(other->updates, 2);
+    EXPECT_EQ(w.liveCount(kUpdate), 2u);
+}
+
+TEST_F(Lifecycle, DelayedDestroyWaitsGameTime) {
+    World& w = t.engine().world();
+    GameObject* o = w.createObject("D");
+    Ref<GameObject> ref(o);
+    w.destroy(o, 1.0);
+    t.engine().setTimeScale(0.5);
+    t.driver().advanceReal(1.9);
+    EXPECT_TRUE(ref);
+    t.driver().advanceReal(0.2);
+    t.driver().step();
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(Lifecycle, FindByNamePathTagAndType) {
+    World& w = t.engine().world();
+    GameObject* a = w.createObject("Canvas");
+    GameObject* b = w.createObject("Panel", a);
+    b->setTag("Player");
+    b->addComponent<UpdateOnly>();
+    GameObject* hidden = w.createObject("Hidden");
+    hidden->addComponent<UpdateOnly>();
+    hidden->setActive(false);
+    EXPECT_EQ(w.find("Panel"), b);
+    EXPECT_EQ(w.find("Canvas/Panel"), b);
+    EXPECT_EQ(w.find("Hidden"), nullptr);
+    EXPECT_EQ(w.findWithTag("Player"), b);
+    EXPECT_EQ(w.findObjectsOfType<UpdateOnly>().size(), 1u);
+    EXPECT_EQ(w.findObjectsOfType<UpdateOnly>(true).size(), 2u);
+}
+
+TEST_F(Lifecycle, WorldTransformFollowsParent) {
+    World& w = t.engine().world();
+    GameObject* p = w.createObject("P");
+    GameObject* c = w.createObject("C", p);
+    p->transform().setLocalPosition({10, 0, 0});
+    p->transform().setLocalEulerAngles({0, 90, 0});
+    c->transform().setLocalPosition({0, 0, 1});
+    Vec3 world = c->transform().position();
+    EXPECT_NEAR(world.x, 11, 1e-5);
+    EXPECT_NEAR(world.z, 0, 1e-5);
+    c->setParent(nullptr);  // keeps its world pose
+    EXPECT_NEAR(c->transform().localPosition().x, 11, 1e-5);
+    EXPECT_NEAR(c->transform().eulerAngles().y, 90, 1e-3);
+}
+
+TEST_F(Lifecycle, QuitIsDeliveredOnce) {
+    t.engine().world().createObject("Q")->addComponent<LifecycleProbe>();
+    log.clear();
+    t.engine().notifyQuit();
+    t.engine().notifyQuit();
+    EXPECT_EQ(log, (std::vector<std::string>{"Q:quit"}));
+}
+
+TEST(RefTest, ReadsNullOnceTheTargetIsGone) {
+    TestEngine t;
+    GameObject* o = t.engine().world().createObject("X");
+    auto* c = o->addComponent<UpdateOnly>();
+    Ref<GameObject> ro(o);
+    Ref<UpdateOnly> rc(c);
+    t.engine().world().destroy(o);
+    t.driver().step();
+    EXPECT_FALSE(ro);
+    EXPECT_FALSE(rc);
+    // The freed slot is reused by a new object; the old reference must not see it.
+    GameObject* n = t.engine().world().createObject("Y");
+    EXPECT_FALSE(ro);
+    EXPECT_EQ(Ref<GameObject>(n).get(), n);
+}
+
+}  // namespace

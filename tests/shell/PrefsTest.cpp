@@ -1,0 +1,132 @@
+// Saved progress: the older key set's first run, the developer panel, composite keys, settings.
+#include <gtest/gtest.h>
+
+#include "shell/GameConstants.h"
+#include "shell/GameSettings.h"
+#include "shell/PrefsConstants.h"
+#include "shell/PrefsHandler.h"
+#include "support/TestEngine.h"
+
+using namespace engine;
+using testing_support::TestEngine;
+using Trellis::GameSettings;
+using Trellis::PrefsConstants;
+
+namespace {
+
+TEST(OlderKeys, FirstRunSetsThemOnceAndNeverAgain) {
+    TestEngine t;
+    Preferences& p = t.engine().prefs();
+    GameConstants::SetPrefs();
+    EXPECT_EQ(p.getInt("CurrentLevel", -1), 0);
+    EXPECT_EQ(p.getInt("LevelsUnlocked"), 1);
+    EXPECT_EQ(p.getInt("CashKey", -1), 0);
+    EXPECT_EQ(p.getInt("Sound"), 1);
+    EXPECT_EQ(p.getInt("Music"), 1);
+    EXPECT_TRUE(p.hasKey("FirstTime"));
+    p.setInt("LevelsUnlocked", 4);
+    p.setInt("CashKey", 250);
+    p.setInt("Music", 0);
+    GameConstants::SetPrefs();
+    EXPECT_EQ(p.getInt("LevelsUnlocked"), 4);
+    EXPECT_EQ(p.getInt("CashKey"), 250);
+    EXPECT_EQ(p.getInt("Music"), 0);
+}
+
+TEST(DeveloperPanel, DeleteAllThenRestartIsAFreshInstall) {
+    TestEngine t;
+    GameObject* panel = t.engine().world().createObject("Panel");
+    auto* h = panel->addComponent<PrefsHandler>();
+    GameConstants::SetPrefs();
+    Preferences& p = t.engine().prefs();
+    p.setInt("TotalCoins", 77);
+    p.setInt("UnlockedLevelsCount", 3);
+    h->deleteAllPrefs();
+    EXPECT_FALSE(p.hasKey("FirstTime"));
+    EXPECT_EQ(p.getInt("UnlockedLevelsCount", 0), 0);
+    GameConstants::SetPrefs();  // the next start's first-run initialisation
+    EXPECT_EQ(p.getInt("LevelsUnlocked"), 1);
+}
+
+TEST(DeveloperPanel, CoinsGiftSetsExactlyOneHundredThousand) {
+    TestEngine t;
+    auto* h = t.engine().world().createObject("Panel")->addComponent<PrefsHandler>();
+    for (int before : {0, 5, 250000}) {
+        t.engine().prefs().setInt("TotalCoins", before);
+        h->coinsGift();
+        EXPECT_EQ(t.engine().prefs().getInt("TotalCoins"), 100000) << before;
+    }
+    h->levelComplete();  // no level controller here: skipped, not a crash
+    EXPECT_TRUE(t.errors.empty());
+}
+
+TEST(CompositeKeys, DecimalIndexWithoutLeadingZeros) {
+    EXPECT_EQ(PrefsConstants::key(PrefsConstants::UNLOCKED_VEHICLE, 10), "UnlockedVehicle10");
+    EXPECT_EQ(PrefsConstants::key(PrefsConstants::STARTING_ANIM, 3), "StartingAnim3");
+    EXPECT_EQ(PrefsConstants::key(PrefsConstants::AD_COUNTER, 0), "AdCounter0");
+}
+
+TEST(Settings, AuthoredAssetIsUsedAndItsSoundsResolve) {
+    TestEngine t;
+    GameSettings& s = GameSettings::Instance();
+    EXPECT_EQ(&s, &GameSettings::Instance());
+    EXPECT_EQ(GameSettings::getGamePlaySceneName(), "GamePlay");
+    EXPECT_FLOAT_EQ(GameSettings::getPausedTimeScale(), 0.01f);
+    ASSERT_NE(GameSettings::getButtonClickSound(), nullptr);
+    EXPECT_EQ(GameSettings::getButtonClickSound()->name(), "ButtonClick");
+}
+
+TEST(Settings, WithoutTheAssetEveryGetterGivesItsDefault) {
+    auto empty = testing_support::makeTempDir("no-assets");
+    {
+        TestEngine t(empty, "no-settings");
+        GameSettings& s = GameSettings::Instance();
+        EXPECT_EQ(&s, &GameSettings::Instance());
+        EXPECT_EQ(GameSettings::getMainMenuSceneName(), "MainMenu");
+        EXPECT_EQ(GameSettings::getLoadingSceneName(), "Loading");
+        EXPECT_EQ(GameSettings::getLevelSelectionSceneName(), "LevelSelection");
+        EXPECT_EQ(GameSettings::getGarageSceneName(), "Garage");
+        EXPECT_EQ(GameSettings::getGamePlaySceneName(), "GamePlay");
+        EXPECT_EQ(GameSettings::getStartupLoadingSceneName(), "StartupLoading");
+        EXPECT_EQ(GameSettings::getGameCompleteSceneName(), "GameComplete");
+        EXPECT_FLOAT_EQ(GameSettings::getPausedTimeScale(), 0.01f);
+        EXPECT_FLOAT_EQ(GameSettings::getResumedTimeScale(), 1.0f);
+        EXPECT_EQ(GameSettings::getButtonClickSound(), nullptr);
+        EXPECT_FALSE(GameSettings::getIsTestBuild());
+        EXPECT_EQ(GameSettings::getUiAnimationDistance(), 300);
+        EXPECT_FLOAT_EQ(GameSettings::getUIAnimationDuration(), 0.2f);
+    }
+    std::filesystem::remove_all(empty);
+}
+
+TEST(Settings, SettersChangeTheSingleInstanceOnlyWhenTheValueDiffers) {
+    TestEngine t;
+    GameSettings other;  // a setter on any object works on the single instance
+    int before = GameSettings::changeCount();
+    other.SetPausedTimeScale(0.01f);
+    EXPECT_EQ(GameSettings::changeCount(), before);
+    other.SetPausedTimeScale(0.05f);
+    EXPECT_EQ(GameSettings::changeCount(), before + 1);
+    EXPECT_FLOAT_EQ(GameSettings::getPausedTimeScale(), 0.05f);
+    EXPECT_FLOAT_EQ(other.pausedTimeScale, 0.01f);
+}
+
+TEST(Settings, SceneNamesAreCopiedOnceForTheRun) {
+    TestEngine t;
+    std::string before = PrefsConstants::MAIN_MENU_SCENE_NAME();
+    GameSettings::Instance().SetMainMenuSceneName("ElsewhereMenu");
+    EXPECT_EQ(PrefsConstants::MAIN_MENU_SCENE_NAME(), before);
+}
+
+TEST(Settings, ShowAnimationIsSetOnlyByTheValueOne) {
+    TestEngine t;
+    EXPECT_FALSE(GameSettings::getIsShowUiAnimation());
+    for (auto [value, expected] : {std::pair{1, true}, {0, false}, {2, false}, {-1, false}}) {
+        t.engine().prefs().setInt("SHOW_UI_ANIMATION_TRELLIS", value);
+        EXPECT_EQ(GameSettings::showUIAnimation(), expected) << value;
+    }
+    GameSettings::Instance().SetIsShowUiAnimation(true);
+    EXPECT_EQ(t.engine().prefs().getInt("SHOW_UI_ANIMATION_TRELLIS"), 1);
+}
+
+}  // namespace

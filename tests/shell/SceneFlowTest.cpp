@@ -1,0 +1,170 @@
+// The loading scene's flow and the start-up scenes, on the project's own scenes.
+#include <gtest/gtest.h>
+
+#include "platform/Widgets.h"
+#include "shell/GameConstants.h"
+#include "shell/PrefsConstants.h"
+#include "support/TestEngine.h"
+
+using namespace engine;
+using testing_support::TestEngine;
+
+// Stands in for the ad facade of a later layer: it's found by its class name.
+class AdsHandler : public Component {
+    TRELLIS_CLASS(AdsHandler)
+public:
+    static inline std::vector<std::string> calls;
+    void showLoadingAd(bool banner) { calls.push_back(std::string("showLoadingAd:") + (banner ? "true" : "false")); }
+    void showBackToHomeAd(bool banner) { calls.push_back(std::string("showBackToHomeAd:") + (banner ? "true" : "false")); }
+};
+TRELLIS_REGISTER(AdsHandler)
+void AdsHandler::bind(ClassBuilder<AdsHandler>& b) {
+    b.op("showLoadingAd", &AdsHandler::showLoadingAd).op("showBackToHomeAd", &AdsHandler::showBackToHomeAd);
+}
+
+namespace {
+
+using Trellis::PrefsConstants;
+
+struct Flow : ::testing::Test {
+    TestEngine t{defaultAssetRoot(), "flow"};
+    SceneManager& sm = t.engine().scenes();
+    HeadlessDriver& d = t.driver();
+
+    void SetUp() override { AdsHandler::calls.clear(); }
+    void withAds() {
+        GameObject* o = t.engine().world().createObject("Ads");
+        o->addComponent<AdsHandler>();
+        t.engine().world().dontDestroyOnLoad(o);
+    }
+    // Through the loading scene, as every shell screen does.
+    void travel(const std::string& target) {
+        t.engine().prefs().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, target);
+        sm.loadScene(PrefsConstants::LOADING_SCENE_NAME());
+        d.step();
+        ASSERT_EQ(sm.activeSceneName(), "Loading");
+    }
+    bool progressBarVisible() { return t.engine().world().find("LoadingCanvas/ProgressBar") != nullptr; }
+    bool captionVisible() { return t.engine().world().find("LoadingCanvas/LoadingText") != nullptr; }
+    // Frames until the open scene is `name` (bounded), or -1.
+    int framesUntil(const std::string& name, int limit = 2000) {
+        for (int i = 0; i < limit; ++i) {
+            if (sm.activeSceneName() == name) return i;
+            d.step();
+        }
+        return -1;
+    }
+};
+
+TEST_F(Flow, LaunchAlwaysEndsInTheMainMenuWhateverWasStored) {
+    t.engine().prefs().setString("SceneToLoad", "GamePlay");
+    ASSERT_TRUE(sm.openNow("StartupLoading"));
+    EXPECT_GE(framesUntil("MainMenu"), 0);
+    EXPECT_EQ(t.engine().prefs().getString("SceneToLoad"), "MainMenu");
+}
+
+TEST_F(Flow, MainMenuWithoutAnAdFacadeTakesOneAndAHalfPlusTwoSeconds) {
+    ASSERT_TRUE(sm.openNow("LevelSelection"));
+    travel("MainMenu");
+    double start = t.engine().time().time;
+    ASSERT_GE(framesUntil("MainMenu"), 0);
+    // Opened at the end of the frame in which 3.5 s of game time were reached.
+    EXPECT_NEAR(t.engine().time().time - start, 3.5, 1.0 / 60 + 1e-9);
+    EXPECT_TRUE(t.errors.empty());
+}
+
+TEST_F(Flow, LevelSelectionShowsTheBarTwiceThenTheCaptionAndAnAd) {
+    withAds();
+    ASSERT_TRUE(sm.openNow("MainMenu"));
+    for (int trip = 1; trip <= 3; ++trip) {
+        travel("LevelSelection");
+        d.advanceGame(1.5);
+        d.step();
+        if (trip <= 2) {
+            EXPECT_TRUE(progressBarVisible()) << trip;
+            EXPECT_TRUE(t.engine().world().find("LoadingCanvas/LoadingScreen")) << trip;
+            EXPECT_TRUE(AdsHandler::calls.empty()) << trip;
+        } else {
+            EXPECT_FALSE(progressBarVisible());
+            EXPECT_TRUE(captionVisible());
+            EXPECT_EQ(AdsHandler::calls, (std::vector<std::string>{"showLoadingAd:false"}));
+        }
+        ASSERT_GE(framesUntil("LevelSelection"), 0);
+        EXPECT_EQ(t.engine().prefs().getInt("LevelSelectionCount"), std::min(trip, 2));
+        sm.loadScene("MainMenu");
+        d.step();
+    }
+}
+
+TEST_F(Flow, TheProgressBarFollowsTheBackgroundLoad) {
+    ASSERT_TRUE(sm.openNow("MainMenu"));
+    travel("Garage");
+    Ref<Slider> bar(t.engine().world().find("LoadingCanvas/ProgressBar")->getComponent<Slider>());
+    d.advanceGame(1.5);
+    std::vector<float> values;
+    for (int i = 0; i < 20 && sm.activeSceneName() == "Loading"; ++i) {
+        d.step();
+        if (bar) values.push_back(bar->value());
+    }
+    EXPECT_EQ(sm.activeSceneName(), "Garage");
+    ASSERT_GE(values.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_GT(values.back(), values.front());
+}
+
+struct TargetCase {
+    const char* target;
+    std::vector<std::string> ads;  // with the facade present
+    bool bar;                      // progress bar still shown after the first wait
+};
+
+TEST_F(Flow, EachTargetTakesItsBranch) {
+    withAds();
+    t.engine().prefs().setInt("LevelSelectionCount", 2);
+    const TargetCase cases[] = {
+        {"MainMenu", {"showBackToHomeAd:false"}, false},
+        {"GamePlay", {"showLoadingAd:false"}, false},
+        {"LevelSelection", {"showLoadingAd:false"}, false},
+        {"Garage", {}, true},
+        {"GameComplete", {}, true},
+    };
+    ASSERT_TRUE(sm.openNow("SchoolSceneMenu"));
+    for (const auto& c : cases) {
+        AdsHandler::calls.clear();
+        travel(c.target);
+        d.advanceGame(1.5);
+        d.step();
+        EXPECT_EQ(AdsHandler::calls, c.ads) << c.target;
+        if (sm.activeSceneName() == "Loading") {
+            EXPECT_EQ(progressBarVisible(), c.bar) << c.target;
+        }
+        EXPECT_GE(framesUntil(c.target), 0) << c.target;
+    }
+}
+
+TEST_F(Flow, ATargetThatNamesNoSceneIsLoggedAndTheLoadingSceneStays) {
+    ASSERT_TRUE(sm.openNow("MainMenu"));
+    travel("NoSuchScene");
+    d.advanceGame(5);
+    EXPECT_EQ(sm.activeSceneName(), "Loading");
+    ASSERT_FALSE(t.errors.empty());
+    EXPECT_NE(t.errors.front().find("NoSuchScene"), std::string::npos);
+}
+
+TEST_F(Flow, SplashInitialisesTheOlderKeysWaitsItsTimeAndOpensTheMainMenu) {
+    ASSERT_TRUE(sm.openNow("Splash"));
+    d.step();
+    EXPECT_EQ(t.engine().prefs().getInt("LevelsUnlocked"), 1);
+    d.advanceGame(1.9);
+    EXPECT_EQ(sm.activeSceneName(), "Splash");
+    EXPECT_GE(framesUntil("MainMenu", 20), 0);
+}
+
+TEST_F(Flow, SceneNamesAreCaseSensitive) {
+    ASSERT_TRUE(sm.openNow("Gameplay"));
+    EXPECT_EQ(t.engine().world().find("Canvas/Title")->getComponent<Text>()->text, "Gameplay (older flow)");
+    ASSERT_TRUE(sm.openNow("GamePlay"));
+    EXPECT_EQ(t.engine().world().find("Canvas/Title")->getComponent<Text>()->text, "Game Play");
+}
+
+}  // namespace
