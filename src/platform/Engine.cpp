@@ -50,6 +50,7 @@ void Engine::frame(double realTime) {
     double gameDelta = std::min(realDelta, t.maximumDeltaTime) * t.timeScale;
     t.deltaTime = gameDelta;
     t.time += gameDelta;
+    input_.beginFrame();
 
     world_.runStarts();
 

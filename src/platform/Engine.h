@@ -9,6 +9,7 @@
 
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/Resources.h"
@@ -51,6 +52,7 @@ public:
     Application& app() { return app_; }
     Preferences& prefs() { return *prefs_; }
     LocalClock& clock() { return clock_; }
+    Input& input() { return input_; }
 
     void setTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
 
@@ -80,6 +82,7 @@ private:
     Application app_;
     std::unique_ptr<Preferences> prefs_;
     LocalClock clock_;
+    Input input_;
     std::function<void(double)> fixedHook_;
     double fixedAccumulator_ = 0;
     bool quitNotified_ = false;
@@ -95,6 +98,7 @@ inline World& world() { return Engine::current()->world(); }
 inline Resources& resources() { return Engine::current()->resources(); }
 inline Application& app() { return Engine::current()->app(); }
 inline LocalClock& clock() { return Engine::current()->clock(); }
+inline Input& input() { return Engine::current()->input(); }
 
 // Deterministic driver: every frame advances real time by exactly 1/framesPerSecond. Real time
 // is computed as frames / rate, not accumulated, so "4 s of real time" is frame 240 exactly.
