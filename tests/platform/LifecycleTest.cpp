@@ -75,8 +75,9 @@ TEST_F(Lifecycle, InactiveObjectIsAwokenOnFirstActivationAndStartsOnce) {
     o->setActive(false);
     o->setActive(true);
     t.driver().step();
-    EXPECT_EQ(log, (std::vector<std::string>{"B:awake", "B:enable", "B:start", "B:update", "B:late", "B:disable",
-                                             "B:enable", "B:fixed", "B:update", "B:late"}));
+    // The inactive frame's game time still counts towards physics steps: one falls in each later frame.
+    EXPECT_EQ(log, (std::vector<std::string>{"B:awake", "B:enable", "B:start", "B:fixed", "B:update", "B:late",
+                                             "B:disable", "B:enable", "B:fixed", "B:update", "B:late"}));
 }
 
 TEST_F(Lifecycle, ParentDeactivationReachesChildrenAndDisabledComponentSkipsUpdates) {

@@ -80,7 +80,7 @@ TEST_F(Routines, GameWaitsStretchAtPauseScaleWhileRealWaitsDoNot) {
     t.engine().setTimeScale(0.01);
     w->startRoutine(w->gameWait(0.04));  // 4 s of real time at 0.01
     w->startRoutine(w->realWait(4));
-    t.driver().advanceReal(3.99);
+    t.driver().step(239);
     EXPECT_TRUE(w->events.empty());
     t.driver().step();  // frame 240: exactly 4 s of real time
     EXPECT_EQ(w->events, (std::vector<std::string>{"game@4.000000", "real@4.000000"}));
