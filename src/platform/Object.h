@@ -57,8 +57,9 @@ private:
         std::vector<std::uint32_t> freeSlots;
         std::size_t live = 0;
     };
+    // Never destroyed: objects held in other statics may outlive any exit-time destructor order.
     static Table& table() {
-        static Table t;
+        static Table& t = *new Table;
         return t;
     }
 };

@@ -228,8 +228,8 @@ void World::destroyNow(GameObject& root) {
 void World::endOfFrame() {
     // Destroying may destroy more (from onDestroy): loop until nothing is pending.
     for (int round = 0; round < 64 && (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()); ++round) {
-        std::vector<Ref<Component>> comps(pendingComponentDestroy_.begin(), pendingComponentDestroy_.end());
-        pendingComponentDestroy_.clear();
+        std::vector<Ref<Component>> comps;
+        comps.swap(pendingComponentDestroy_);
         for (auto& ref : comps) {
             Component* c = ref.get();
             if (!c) continue;
@@ -238,8 +238,8 @@ void World::endOfFrame() {
             std::erase_if(o->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
 
-        std::vector<Ref<GameObject>> roots(pendingDestroy_.begin(), pendingDestroy_.end());
-        pendingDestroy_.clear();
+        std::vector<Ref<GameObject>> roots;
+        roots.swap(pendingDestroy_);
         std::vector<Scene*> touched;
         for (auto& ref : roots) {
             GameObject* o = ref.get();

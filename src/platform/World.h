@@ -95,8 +95,9 @@ private:
     bool phaseDirty_[kPhaseCount] = {};
     int iterating_ = -1;  // phase being dispatched, or -1
     std::vector<Component*> pendingStart_;
-    std::vector<GameObject*> pendingDestroy_;
-    std::vector<Component*> pendingComponentDestroy_;
+    // Refs: an object queued here may be freed first with its scene.
+    std::vector<Ref<GameObject>> pendingDestroy_;
+    std::vector<Ref<Component>> pendingComponentDestroy_;
 };
 
 template <class T>
