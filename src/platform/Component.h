@@ -20,6 +20,8 @@ namespace engine {
 
 class GameObject;
 class Transform;
+class Collider;
+struct Collision;
 struct OpInfo;
 
 enum Phase : unsigned { kFixedUpdate = 0, kUpdate = 1, kLateUpdate = 2, kPhaseCount = 3 };
@@ -48,6 +50,14 @@ public:
     virtual void onDestroy() {}
     virtual void onApplicationPause(bool /*paused*/) {}
     virtual void onApplicationQuit() {}
+
+    // Physics contacts, delivered to the live components of both objects after a physics step.
+    // Trigger stay arrives on every step the volumes overlap.
+    virtual void onTriggerEnter(Collider& /*other*/) {}
+    virtual void onTriggerStay(Collider& /*other*/) {}
+    virtual void onTriggerExit(Collider& /*other*/) {}
+    virtual void onCollisionEnter(const Collision& /*collision*/) {}
+    virtual void onCollisionExit(const Collision& /*collision*/) {}
 
     // --- routines ---
     // Refused with a logged error when the object is inactive (nothing would ever resume it).
