@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Runs every benchmark program of a build and prints each figure next to its baseline (measured in
+# the same run) and its target. Full tables and JSON go to <build>/bench-results/.
+#
+#   bench/run-all.sh [BUILD_DIR]        default: build/release (configure with the release preset)
+#
+# Missed targets are reported, not failed: the exit status is non-zero only when a program could
+# not run. Needs jq and awk.
+set -uo pipefail
+
+build=${1:-build/release}
+bin="$build/bench"
+out="$build/bench-results"
+if [[ ! -d "$bin" ]]; then
+    echo "no benchmark programs in $bin: configure and build with 'cmake --preset release' first" >&2
+    exit 1
+fi
+command -v jq >/dev/null || { echo "run-all.sh needs jq" >&2; exit 1; }
+mkdir -p "$out"
+
+# The start-up benchmark spawns the executable of this build unless told otherwise.
+export TRELLIS_EXECUTABLE="${TRELLIS_EXECUTABLE:-$build/src/app/trellis}"
+
+# Per-program flags. The engine micro-benchmarks warm up, then take the median of five
+# repetitions (the baseline runs first, on a fresh heap and a cold core otherwise); the
+# start-up and write benchmarks fix their own iteration counts.
+flags_for() {
+    case "$1" in
+        bench_update) echo "--benchmark_min_time=0.2 --benchmark_min_warmup_time=0.05 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
+        bench_scheduler) echo "--benchmark_min_time=0.1 --benchmark_min_warmup_time=0.05 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
+        bench_preferences) echo "--benchmark_min_time=0.2" ;;
+        *) echo "" ;;
+    esac
+}
+
+failed=0
+programs=()
+for exe in "$bin"/bench_*; do
+    [[ -x "$exe" && -f "$exe" ]] || continue
+    name=$(basename "$exe")
+    programs+=("$name")
+    rm -f "$out/$name.json"  # a program that fails must not leave an old run's figures behind
+    # shellcheck disable=SC2046
+    if ! "$exe" $(flags_for "$name") --benchmark_out="$out/$name.json" --benchmark_out_format=json \
+        >"$out/$name.txt" 2>&1; then
+        echo "$name FAILED; its output:" >&2
+        tail -20 "$out/$name.txt" >&2
+        failed=1
+    fi
+done
+
+# value PROGRAM RUN_NAME FIELD: the median of the repetitions when there are any, else the run
+# itself; "error: ..." when the benchmark skipped itself, "-" when it is missing.
+value() {
+    local file="$out/$1.json"
+    [[ -s "$file" ]] || { echo "-"; return; }
+    jq -r --arg n "$2" --arg f "$3" '
+        [.benchmarks[] | select(.run_name == $n)] as $r
+        | (($r | map(select(.aggregate_name == "median")) | first)
+           // ($r | map(select(.run_type == "iteration")) | first)) as $b
+        | if $b == null then "-"
+          elif ($b.error_occurred // false) then "error: " + $b.error_message
+          elif $b[$f] == null then "-"
+          else ($b[$f] | tostring) end' "$file"
+}
+# Nanoseconds per item (object updated, routine resumed) from items_per_second.
+per_item() {
+    local ips
+    ips=$(value "$1" "$2" items_per_second)
+    [[ $ips == -* || $ips == error* ]] && { echo "$ips"; return; }
+    awk -v v="$ips" 'BEGIN { printf "%.2f", 1e9 / v }'
+}
+is_number() { [[ $1 =~ ^[0-9]+(\.[0-9]*)?([eE][+-]?[0-9]+)?$ ]]; }
+fmt() { is_number "$1" && awk -v v="$1" -v p="${2:-2}" 'BEGIN { printf "%.*f", p, v }' || echo "$1"; }
+ratio() { is_number "$1" && is_number "$2" && awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }' || echo "-"; }
+# verdict VALUE TARGET: met, or missed by how much.
+verdict() {
+    is_number "$1" || { echo "not measured"; return; }
+    awk -v v="$1" -v t="$2" 'BEGIN { if (v <= t) printf "met"; else printf "MISSED by %.0f%%", (v / t - 1) * 100 }'
+}
+row() { printf '  %-52s %10s %10s %8s   %s\n' "$@"; }
+header() { echo; echo "$1"; row "" "figure" "baseline" "ratio" "target"; }
+
+# The machine line, as bench/README.md records it.
+cache="$build/CMakeCache.txt"
+cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache" 2>/dev/null)
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$cache" 2>/dev/null)
+echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores," \
+     "$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)," \
+     "$(${cxx:-c++} --version 2>/dev/null | head -1), ${build_type:-?} build, $(date -u '+%Y-%m-%d %H:%M UTC')," \
+     "load average $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# --- 1. update dispatch ---
+if [[ " ${programs[*]} " == *" bench_update "* ]]; then
+    bare=$(per_item bench_update BM_Bare_VirtualLoop)
+    header "Update dispatch, 10 000 components with a trivial update() (ns per object; baseline: bare virtual loop)"
+    row "bare virtual loop (unique_ptr<Base>)" "$bare" "" "" ""
+    for b in BM_Engine_RunPhaseUpdate:"engine World::runPhase(kUpdate)" BM_Engine_Frame:"engine Engine::frame, nothing else live"; do
+        v=$(per_item bench_update "${b%%:*}")
+        r=$(ratio "$v" "$bare")
+        row "${b#*:}" "$v" "$bare" "$r" "<= 2.00x: $(verdict "${r%x}" 2)"
+    done
+    for b in BM_Diag_VirtualLoopSized/64:"diag: bare loop, 64-byte objects" \
+             BM_Diag_VirtualLoopSized/136:"diag: bare loop, 136-byte objects (component-sized)" \
+             BM_Diag_VirtualLoopOverEngineComponents:"diag: plain virtual loop, engine's components" \
+             BM_Diag_RunPhaseUpdateArenaComponents:"diag: runPhase, components from an arena"; do
+        v=$(per_item bench_update "${b%%:*}")
+        row "${b#*:}" "$v" "$bare" "$(ratio "$v" "$bare")" ""
+    done
+fi
+
+# --- 2. scheduler ---
+if [[ " ${programs[*]} " == *" bench_scheduler "* ]]; then
+    header "Scheduler, 100 000 pending game-time waits, none due (ns; baseline: no waits)"
+    for b in BM_Scheduler_TickIdle:"Scheduler::tick()" BM_Engine_FrameIdle:"Engine::frame, nothing else live"; do
+        v=$(value bench_scheduler "${b%%:*}/100000" real_time)
+        base=$(value bench_scheduler "${b%%:*}/0" real_time)
+        row "${b#*:}" "$(fmt "$v")" "$(fmt "$base")" "$(ratio "$v" "$base")" "<= 1000 ns: $(verdict "$v" 1000)"
+    done
+    header "Scheduler, cost per resume (ns; baseline: bare coroutines, naive heap)"
+    for n in 10000 100000; do
+        v=$(per_item bench_scheduler "BM_Scheduler_NextFrameResume/$n")
+        base=$(per_item bench_scheduler "BM_Bare_CoroutineResume/$n")
+        row "NextFrame loop, $n routines" "$v" "$base" "$(ratio "$v" "$base")" "<= 100 ns: $(verdict "$v" 100)"
+    done
+    for n in 1000 10000 100000; do
+        v=$(per_item bench_scheduler "BM_Scheduler_TimedResume/$n")
+        base=$(per_item bench_scheduler "BM_Bare_HeapResume/$n")
+        row "WaitForSeconds, $n pending, 1/60 due a frame" "$v" "$base" "$(ratio "$v" "$base")" "<= 100 ns: $(verdict "$v" 100)"
+    done
+    for n in 1000 10000 100000; do
+        v=$(per_item bench_scheduler "BM_Diag_WheelResume/$n")
+        base=$(per_item bench_scheduler "BM_Bare_HeapResume/$n")
+        row "diag: timing wheel, $n pending" "$v" "$base" "$(ratio "$v" "$base")" ""
+    done
+fi
+
+# --- 3. start-up ---
+if [[ " ${programs[*]} " == *" bench_startup "* ]]; then
+    t="BM_Trellis_StartToMainMenu/iterations:20/manual_time"
+    b="BM_Bare_SpawnTrue/iterations:20/manual_time"
+    header "Start-up, launch to the main menu's first frame and exit, headless, 20 runs (baseline: /bin/true)"
+    ms=$(value bench_startup "$t" median_ms)
+    if [[ $ms == error* ]]; then
+        row "trellis" "skipped" "" "" "${ms#error: }"
+    else
+        base=$(value bench_startup "$b" median_ms)
+        row "wall, median (ms)" "$(fmt "$ms")" "$(fmt "$base")" "$(ratio "$ms" "$base")" "<= 15 ms: $(verdict "$ms" 15)"
+        mx=$(value bench_startup "$t" max_ms)
+        row "wall, slowest run (ms)" "$(fmt "$mx")" "$(fmt "$(value bench_startup "$b" max_ms)")" "" ""
+        rss=$(value bench_startup "$t" peak_rss_MiB)
+        base=$(value bench_startup "$b" peak_rss_MiB)
+        row "peak RSS (MiB)" "$(fmt "$rss")" "$(fmt "$base")" "$(ratio "$rss" "$base")" "<= 15 MiB: $(verdict "$rss" 15)"
+    fi
+fi
+
+# --- 4. preferences ---
+if [[ " ${programs[*]} " == *" bench_preferences "* ]]; then
+    w="BM_PrefsDurableWrite/iterations:20000/real_time"
+    header "Preferences (durable write one at a time, 20 000 writes; cached read vs unordered_map)"
+    p99=$(value bench_preferences "$w" p99_us)
+    row "durable write p99 (us)" "$(fmt "$p99")" "" "" "<= 50 us: $(verdict "$p99" 50)"
+    row "durable write p50 / max (us)" "$(fmt "$(value bench_preferences "$w" p50_us)")" \
+        "$(fmt "$(value bench_preferences "$w" max_us)" 0)" "" ""
+    rd=$(value bench_preferences BM_PrefsRead real_time)
+    base=$(value bench_preferences BM_BaselineMapRead real_time)
+    row "cached read (ns)" "$(fmt "$rd")" "$(fmt "$base")" "$(ratio "$rd" "$base")" "<= 50 ns: $(verdict "$rd" 50)"
+fi
+
+# --- anything else: every run as it came ---
+for p in "${programs[@]}"; do
+    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences) continue ;; esac
+    echo
+    echo "$p"
+    jq -r '.benchmarks[] | select((.aggregate_name // "median") == "median")
+           | "  \(.name)  \(.real_time) \(.time_unit)\(if .error_occurred then "  error: " + .error_message else "" end)"' \
+        "$out/$p.json" 2>/dev/null
+done
+
+echo
+echo "Full tables: $out/*.txt (JSON beside them)"
+exit $failed
