@@ -7,6 +7,57 @@ namespace engine {
 
 Component::~Component() = default;
 
+namespace {
+// Size classes of 16 bytes; each class carves 64 KiB slabs into blocks and keeps freed blocks on an
+// intrusive list. Main thread only, as all component creation is. Slabs are kept for the run.
+// Under AddressSanitizer the pools step aside so it still sees every component's lifetime.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kLargest = 1024;
+constexpr std::size_t kSlab = 64 * 1024;
+
+struct Pool {
+    void* freeList = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+};
+
+Pool& poolFor(std::size_t rounded) {
+    static Pool* pools = new Pool[kLargest / kGranule + 1];
+    return pools[rounded / kGranule];
+}
+}  // namespace
+
+void* Component::operator new(std::size_t size) {
+    std::size_t rounded = (size + kGranule - 1) / kGranule * kGranule;
+    if (!kPooled || rounded > kLargest) return ::operator new(size);
+    Pool& p = poolFor(rounded);
+    if (p.freeList) {
+        void* block = p.freeList;
+        p.freeList = *static_cast<void**>(block);
+        return block;
+    }
+    if (p.next + rounded > p.end) {
+        p.next = static_cast<char*>(::operator new(kSlab));
+        p.end = p.next + kSlab;
+    }
+    void* block = p.next;
+    p.next += rounded;
+    return block;
+}
+
+void Component::operator delete(void* block, std::size_t size) {
+    std::size_t rounded = (size + kGranule - 1) / kGranule * kGranule;
+    if (!kPooled || rounded > kLargest) return ::operator delete(block);
+    Pool& p = poolFor(rounded);
+    *static_cast<void**>(block) = p.freeList;
+    p.freeList = block;
+}
+
 Transform& Component::transform() const { return gameObject_->transform(); }
 
 void Component::setEnabled(bool on) {

@@ -76,6 +76,11 @@ public:
 
     unsigned phases() const { return phases_; }
 
+    // Components come from per-size pools, so the components of one class, made one after another,
+    // sit next to each other in memory and a phase's dispatch walks them in order.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+
 private:
     friend class GameObject;
     friend class World;

@@ -103,7 +103,11 @@ void Scheduler::release(std::uint32_t slot) {
     s.handle.destroy();
     s.handle = {};
     s.condition = nullptr;
-    std::erase(s.owner->routines_, slot);
+    // Routines usually end last-started first (stopAll goes from the back), so look there first:
+    // stopping n routines of one component stays linear.
+    auto& mine = s.owner->routines_;
+    if (!mine.empty() && mine.back() == slot) mine.pop_back();
+    else std::erase(mine, slot);
     s.owner = nullptr;
     s.inUse = false;
     ++s.waitToken;
@@ -124,7 +128,7 @@ void Scheduler::stop(RoutineHandle handle) {
 
 void Scheduler::stopAll(Component& owner) {
     auto slots = owner.routines_;  // finish() edits the owner's list
-    for (auto slot : slots) stop(handleOf(slot));
+    for (auto it = slots.rbegin(); it != slots.rend(); ++it) stop(handleOf(*it));
 }
 
 // --- waits ---
