@@ -102,7 +102,6 @@ void Scheduler::release(std::uint32_t slot) {
     Slot& s = slots_[slot];
     s.handle.destroy();
     s.handle = {};
-    s.condition = nullptr;
     // Routines usually end last-started first (stopAll goes from the back), so look there first:
     // stopping n routines of one component stays linear.
     auto& mine = s.owner->routines_;
@@ -149,9 +148,7 @@ void Scheduler::waitReal(std::uint32_t slot, double seconds) {
 }
 
 void Scheduler::waitCondition(std::uint32_t slot, std::function<bool()> condition) {
-    Slot& s = slots_[slot];
-    s.condition = std::move(condition);
-    conditions_.push_back({slot, ++s.waitToken});
+    conditions_.push_back({slot, ++slots_[slot].waitToken, std::move(condition)});
 }
 
 bool Scheduler::waitRoutine(std::uint32_t slot, RoutineHandle child) {
@@ -222,31 +219,27 @@ void Scheduler::tick() {
     drain(realQueue_, time_.unscaledTime);
     conditionsSwap_.clear();
     std::swap(conditions_, conditionsSwap_);
-    for (auto [slot, token] : conditionsSwap_) {
-        Slot& s = slots_[slot];
-        if (!s.inUse || s.waitToken != token) continue;
+    for (auto& wait : conditionsSwap_) {
+        Slot& s = slots_[wait.slot];
+        if (!s.inUse || s.waitToken != wait.token) continue;
         bool holds = false;
         try {
-            holds = s.condition();
+            holds = wait.condition();
         } catch (const std::exception& e) {
             log_.error(std::string("Routine wait condition failed: ") + e.what());
             holds = true;  // let the routine go on rather than hang forever
         }
-        if (holds) {
-            slots_[slot].condition = nullptr;
-            resume(slot);
-        } else {
-            conditions_.push_back({slot, token});
-        }
+        if (holds) resume(wait.slot);
+        else conditions_.push_back(std::move(wait));
     }
 }
 
 void Scheduler::drain(Queue& q, double now) {
-    while (!q.empty() && q.top().due <= now + kTimeEpsilon) {
-        Entry e = q.top();
-        q.pop();
-        dispatch(e);
-    }
+    // A repeating call that fell behind schedules its next turn in the past: take batches until
+    // nothing more is due (each turn moves it on by its interval, so this ends).
+    // due_ is reused so a frame allocates nothing; dispatching never drains again.
+    for (q.popDue(now, kTimeEpsilon, due_); !due_.empty(); q.popDue(now, kTimeEpsilon, due_))
+        for (const Entry& e : due_) dispatch(e);
 }
 
 void Scheduler::dispatch(const Entry& e) {

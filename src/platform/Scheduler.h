@@ -1,7 +1,7 @@
 #pragma once
-// Pending routine waits, named delayed calls and delayed destroys. Timed entries sit in two
-// priority queues (game time, real time) so a frame with nothing due costs one comparison per
-// queue; stale entries (a stopped routine, a cancelled call) are dropped when they surface.
+// Pending routine waits, named delayed calls and delayed destroys. Timed entries sit in two timer
+// queues (game time, real time) so a frame with nothing due costs a look at one bucket per queue;
+// stale entries (a stopped routine, a cancelled call) are dropped when they surface.
 #include <cstdint>
 #include <functional>
 #include <queue>
@@ -12,6 +12,7 @@
 #include "platform/Object.h"
 #include "platform/Routine.h"
 #include "platform/Time.h"
+#include "platform/TimerQueue.h"
 
 namespace engine {
 
@@ -63,7 +64,7 @@ private:
         std::uint64_t token;
         bool operator>(const Entry& o) const { return due != o.due ? due > o.due : seq > o.seq; }
     };
-    using Queue = std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>;
+    using Queue = TimerQueue<Entry>;
 
     struct Slot {
         Routine::Handle handle;
@@ -72,7 +73,6 @@ private:
         std::uint64_t waitToken = 0;  // bumped on every wait; stale queue entries don't match
         RoutineHandle parent;         // routine waiting for this one
         RoutineHandle child;          // routine this one waits for
-        std::function<bool()> condition;
         bool running = false;         // inside resume()
         bool stopRequested = false;
         bool inUse = false;
@@ -100,7 +100,14 @@ private:
     std::size_t running_ = 0;
     Queue gameQueue_, realQueue_;
     std::vector<std::pair<std::uint32_t, std::uint64_t>> nextFrame_, nextFrameSwap_;
-    std::vector<std::pair<std::uint32_t, std::uint64_t>> conditions_, conditionsSwap_;
+    // Conditions live with their waits, not in the slots: slots stay small and hot.
+    struct ConditionWait {
+        std::uint32_t slot;
+        std::uint64_t token;
+        std::function<bool()> condition;
+    };
+    std::vector<ConditionWait> conditions_, conditionsSwap_;
+    std::vector<Entry> due_;  // the batch being dispatched
     std::uint64_t seq_ = 0;
     std::uint64_t tokens_ = 0;
 
