@@ -7,7 +7,8 @@
 
 #include "platform/Component.h"
 #include "platform/Registry.h"
-#include "platform/Widgets.h"
+#include "platform/Slider.h"
+#include "platform/Text.h"
 
 namespace Trellis {
 

@@ -1,7 +1,8 @@
 // The loading scene's flow and the start-up scenes, on the project's own scenes.
 #include <gtest/gtest.h>
 
-#include "platform/Widgets.h"
+#include "platform/Slider.h"
+#include "platform/Text.h"
 #include "shell/GameConstants.h"
 #include "shell/PrefsConstants.h"
 #include "support/TestEngine.h"
