@@ -1,0 +1,148 @@
+// The gameplay interface toggler (reached by name, as the level controller does) and the marker
+// that keeps one long-lived object across scene loads.
+#include <gtest/gtest.h>
+
+#include "platform/Engine.h"
+#include "support/TestEngine.h"
+#include "ui/StoreDontDestroy.h"
+#include "ui/UIToggleHandler.h"
+#include "ui/UiFixtures.h"
+
+using namespace engine;
+using testing_support::TestEngine;
+
+namespace {
+
+struct Toggles : ::testing::Test {
+    TestEngine t{ui_fixtures::root(), "ui-toggles"};
+    HeadlessDriver& d = t.driver();
+
+    void SetUp() override {
+        UIToggleHandler::UIStatus = false;
+        UIToggleHandler::canFightSource = nullptr;
+        ASSERT_TRUE(t.engine().scenes().openNow("Level"));
+        canvas = t.engine().world().find("GameCanvas");
+        d.step();
+    }
+    void TearDown() override { UIToggleHandler::canFightSource = nullptr; }
+
+    Ref<GameObject> canvas;  // kept: a search finds only active objects
+    // Inactive objects too: the fight controls start hidden.
+    GameObject* at(const char* path) {
+        return std::string_view(path) == "GameCanvas" ? canvas.get() : canvas->findChild(path);
+    }
+    bool shown(const char* path) { return at(path)->activeSelf(); }
+    std::vector<bool> joyStickImages() {
+        std::vector<Image*> images;
+        at("JoyStick")->getComponentsInChildren(images, true);
+        std::vector<bool> on;
+        for (Image* i : images) on.push_back(i->enabled());
+        return on;
+    }
+    bool call(const char* op) { return callOnInstance("UIToggleHandler", op); }
+};
+
+TEST_F(Toggles, DisableHidesTheOverlayAndEveryJoystickImageButKeepsTheJoystickObject) {
+    UIToggleHandler::UIStatus = true;
+    ASSERT_TRUE(call("disableUI"));
+    EXPECT_FALSE(shown("PauseButton"));
+    EXPECT_FALSE(shown("MapButton"));
+    EXPECT_FALSE(shown("Fight"));
+    EXPECT_TRUE(shown("JoyStick"));
+    EXPECT_EQ(joyStickImages(), std::vector<bool>({false, false, false}));  // the hidden Arrow too
+    EXPECT_FALSE(UIToggleHandler::UIStatus);
+}
+
+TEST_F(Toggles, EnableShowsTheFightControlsOnlyWhenTheLevelAllowsFighting) {
+    struct Case {
+        const char* label;
+        std::function<bool()> source;
+        bool fightShown;
+    };
+    const Case cases[] = {
+        {"no level controller linked", nullptr, false},
+        {"canFight false", [] { return false; }, false},
+        {"canFight true", [] { return true; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UIToggleHandler::canFightSource = c.source;
+        ASSERT_TRUE(call("disableUI"));
+        ASSERT_TRUE(call("enableUI"));
+        EXPECT_EQ(shown("Fight"), c.fightShown);
+        EXPECT_TRUE(shown("PauseButton"));
+        EXPECT_TRUE(shown("MapButton"));
+        EXPECT_EQ(joyStickImages(), std::vector<bool>({true, true, true}));
+        EXPECT_TRUE(UIToggleHandler::UIStatus);
+    }
+}
+
+TEST_F(Toggles, TheLevelControllerSwitchesTheGameCanvasAndTheJoystickByName) {
+    ASSERT_TRUE(call("DisableGameCanvas"));
+    EXPECT_FALSE(shown("GameCanvas"));
+    ASSERT_TRUE(call("EnableGameCanvas"));  // the toggler sits outside the canvas, so it is still found
+    EXPECT_TRUE(shown("GameCanvas"));
+
+    ASSERT_TRUE(call("DisableJoyStick"));
+    EXPECT_EQ(joyStickImages(), std::vector<bool>({false, false, false}));
+    EXPECT_TRUE(shown("JoyStick"));
+    EXPECT_TRUE(shown("PauseButton"));  // nothing else changes
+    ASSERT_TRUE(call("enableJoyStick"));
+    EXPECT_EQ(joyStickImages(), std::vector<bool>({true, true, true}));
+    EXPECT_FALSE(UIToggleHandler::UIStatus);  // only enableUI sets it
+    EXPECT_TRUE(t.errors.empty());
+}
+
+TEST_F(Toggles, ATogglerWithNothingWiredDoesNothingAndSaysWhatIsMissing) {
+    auto* bare = t.engine().world().createObject("Bare")->addComponent<UIToggleHandler>();
+    EXPECT_EQ(UIToggleHandler::Instance.get(), bare);  // the newest one
+    bare->disableUI();
+    bare->enableUI();
+    bare->DisableJoyStick();
+    bare->EnableGameCanvas();
+    EXPECT_TRUE(t.logged("GameCanvas is not set"));
+    EXPECT_TRUE(UIToggleHandler::UIStatus);
+}
+
+// --- StoreDontDestroy ---
+
+struct Keep : ::testing::Test {
+    TestEngine t{ui_fixtures::root(), "ui-keep"};
+    SceneManager& sm = t.engine().scenes();
+
+    void open(const char* scene) {
+        sm.loadScene(scene);
+        t.driver().step(2);  // replaced at the end of a frame; markers start in the next
+        ASSERT_EQ(sm.activeSceneName(), scene);
+    }
+    int markers() { return static_cast<int>(t.engine().world().findObjectsOfType<StoreDontDestroy>(true).size()); }
+};
+
+TEST_F(Keep, TheFirstMarkerSurvivesLoadsAndLaterOnesStayBehindWithoutIt) {
+    open("KeepA");
+    Ref<GameObject> first = t.engine().world().find("Services");
+    open("KeepB");
+    // B's object is still in B, its marker gone.
+    EXPECT_EQ(markers(), 1);
+    EXPECT_TRUE(first);
+    EXPECT_EQ(first->scene(), &t.engine().world().keptScene());
+    EXPECT_TRUE(first->getComponent<StoreDontDestroy>());
+    EXPECT_TRUE(t.engine().world().find("MenuB"));
+
+    open("Plain");
+    EXPECT_EQ(t.engine().world().find("Services"), first.get());  // B's copy went with B
+    open("KeepA");
+    EXPECT_TRUE(first);
+    EXPECT_EQ(markers(), 1);
+}
+
+TEST_F(Keep, TwoMarkersStartingInOneFrameKeepExactlyOne) {
+    open("KeepTwice");
+    open("Plain");
+    EXPECT_EQ(markers(), 1);
+    int kept = 0;
+    for (const char* name : {"First", "Second"}) kept += t.engine().world().find(name) != nullptr;
+    EXPECT_EQ(kept, 1);
+}
+
+}  // namespace

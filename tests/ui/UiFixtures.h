@@ -1,0 +1,8 @@
+#pragma once
+// The fixture assets of the interface tests: a settings asset whose click sound is "Click"
+// (0.25 s), a "Jingle" (1 s), the two sound sprites and small scenes.
+#include <filesystem>
+
+namespace ui_fixtures {
+inline std::filesystem::path root() { return std::filesystem::path(TRELLIS_TEST_DIR) / "ui" / "fixtures"; }
+}  // namespace ui_fixtures
