@@ -21,16 +21,21 @@ Engine::Engine(EngineSettings settings)
       loader_(world_, resources_),
       scenes_(world_, loader_, resources_, log_),
       app_(settings_.app, log_),
-      clock_(time_.unscaledTime) {
+      clock_(time_.unscaledTime),
+      physics_(world_, log_),
+      navigation_(world_, log_) {
     current_ = this;
     auto file = settings_.preferencesFile.value_or(app_.dataFolder() / "preferences.db");
     prefs_ = std::make_unique<Preferences>(file, log_);
+    // Each opened scene gets the navigation mesh of its static boxes.
+    scenes_.onSceneLoaded([this](const std::string&) { navigation_.build(); });
     for (auto& name : Registry::instance().duplicates())
         log_.error("Two classes are registered as '" + name + "'; the second is ignored");
 }
 
 Engine::~Engine() {
     // Components' onDestroy may still use the services, so objects go first.
+    physics_.beginShutdown();
     world_.destroyAll();
     current_ = previous_;
 }
@@ -62,6 +67,7 @@ void Engine::frame(double realTime) {
         t.inFixedStep = true;
         t.deltaTime = t.fixedDeltaTime;
         world_.runPhase(kFixedUpdate);
+        physics_.step(t.fixedDeltaTime);
         if (fixedHook_) fixedHook_(t.fixedDeltaTime);
     }
     t.inFixedStep = false;

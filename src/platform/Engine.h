@@ -11,6 +11,8 @@
 #include "platform/Clock.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/NavMesh.h"
+#include "platform/PhysicsWorld.h"
 #include "platform/Preferences.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
@@ -53,13 +55,15 @@ public:
     Preferences& prefs() { return *prefs_; }
     LocalClock& clock() { return clock_; }
     Input& input() { return input_; }
+    PhysicsWorld& physics() { return physics_; }
+    NavMesh& navigation() { return navigation_; }
 
     void setTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
 
     // Runs one frame whose real time (seconds since start) is `realTime`:
     // starts, fixed steps, updates, routines and delayed calls, late updates, end of frame.
     void frame(double realTime);
-    // Called once per fixed step after the components' fixedUpdate (physics hooks in here).
+    // Called once per fixed step after the components' fixedUpdate and the physics step.
     void setFixedStepHook(std::function<void(double)> hook) { fixedHook_ = std::move(hook); }
 
     void notifyPause(bool paused) { world_.broadcastPause(paused); }
@@ -83,6 +87,8 @@ private:
     std::unique_ptr<Preferences> prefs_;
     LocalClock clock_;
     Input input_;
+    PhysicsWorld physics_;
+    NavMesh navigation_;
     std::function<void(double)> fixedHook_;
     double fixedAccumulator_ = 0;
     bool quitNotified_ = false;
@@ -99,6 +105,8 @@ inline Resources& resources() { return Engine::current()->resources(); }
 inline Application& app() { return Engine::current()->app(); }
 inline LocalClock& clock() { return Engine::current()->clock(); }
 inline Input& input() { return Engine::current()->input(); }
+inline PhysicsWorld& physics() { return Engine::current()->physics(); }
+inline NavMesh& navigation() { return Engine::current()->navigation(); }
 
 // Deterministic driver: every frame advances real time by exactly 1/framesPerSecond. Real time
 // is computed as frames / rate, not accumulated, so "4 s of real time" is frame 240 exactly.
