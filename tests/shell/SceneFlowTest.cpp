@@ -44,6 +44,9 @@ struct Flow : ::testing::Test {
         sm.loadScene(PrefsConstants::LOADING_SCENE_NAME());
         d.step();
         ASSERT_EQ(sm.activeSceneName(), "Loading");
+        // The scene left behind may have paused the game (a level's objective screen) in its last
+        // frame; the loading scene's waits are checked at play speed.
+        t.engine().setTimeScale(1);
     }
     bool progressBarVisible() { return t.engine().world().find("LoadingCanvas/ProgressBar") != nullptr; }
     bool captionVisible() { return t.engine().world().find("LoadingCanvas/LoadingText") != nullptr; }

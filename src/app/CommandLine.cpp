@@ -1,0 +1,89 @@
+#include <charconv>
+#include <cstdint>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+
+#include "app/Script.h"
+#include "app/Session.h"
+
+namespace app {
+
+namespace {
+
+std::string footer() {
+    std::ostringstream s;
+    s << "Without --script and --frames, runs the built-in demo in a fresh temporary data folder.\n"
+         "Exit codes: 0 passed, 1 an expectation failed or an action was refused, 2 bad command line,\n"
+         "script or data folder.\n\nScript commands (see docs/input-scripts.md):\n";
+    for (const Command& c : commands()) {
+        std::string usage(c.usage);
+        s << "  " << usage << std::string(usage.size() < 38 ? 38 - usage.size() : 1, ' ') << c.help << '\n';
+    }
+    return s.str();
+}
+
+// CLI11's own range check prints its bounds as doubles; this says what is wanted.
+const CLI::Validator atLeastOne(
+    [](std::string& text) -> std::string {
+        std::int64_t n = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec != std::errc() || end != text.data() + text.size() || n < 1)
+            return "expected a whole number of at least 1, found '" + text + "'";
+        return {};
+    },
+    "");
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CommandLine result;
+    Options& o = result.options;
+    std::string script, dataDir, assets;
+    std::int64_t frames = 0;  // signed, so "-3" is refused instead of wrapping around
+
+    CLI::App cli{"Trellis School Life, headless: runs the game from its launch scene, driven by an input script,\n"
+                 "and prints a transcript of what happened.",
+                 "trellis"};
+    cli.footer(footer());
+    auto* scriptOpt = cli.add_option("--script", script, "Run this input script")->type_name("FILE");
+    auto* framesOpt =
+        cli.add_option("--frames", frames,
+                       "Without a script: run N frames from the launch scene and stop. With a script: fail the run\n"
+                       "if it needs more than N frames in total (default 1000000)")
+            ->type_name("N")
+            ->check(atLeastOne);
+    auto* dataOpt = cli.add_option("--data-dir", dataDir,
+                                   "Keep the preference store in DIR (created if missing). Default: a fresh temporary\n"
+                                   "folder for the demo, else $TRELLIS_DATA_DIR or the XDG data folder")
+                        ->type_name("DIR");
+    auto* assetsOpt =
+        cli.add_option("--assets", assets, "Read scenes, templates and assets from DIR")->type_name("DIR");
+    cli.add_option("--scene", o.scene, "Launch scene")->type_name("NAME")->capture_default_str();
+    cli.add_option("--fps", o.fps, "Frames per second of the headless clock (and the wall-clock cap)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    cli.add_flag("--realtime", o.realtime, "Run frames on the wall clock instead of the headless clock");
+    cli.add_flag("--quiet", o.quiet, "Write only failures, error log lines and the summary");
+    cli.add_flag("--screens", o.screens, "Dump the screen (visible texts and buttons) after every scene change");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = cli.exit(e, out, err);
+        result.exitCode = code == 0 ? kExitPassed : kExitBadInput;
+        return result;
+    }
+    if (scriptOpt->count()) o.script = script;
+    if (framesOpt->count()) o.frames = static_cast<std::uint64_t>(frames);
+    if (dataOpt->count()) o.dataDir = dataDir;
+    if (assetsOpt->count()) o.assets = assets;
+    if (o.scene.empty()) {
+        err << "trellis: --scene needs a scene name\n";
+        result.exitCode = kExitBadInput;
+    }
+    return result;
+}
+
+}  // namespace app

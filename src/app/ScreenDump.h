@@ -1,0 +1,30 @@
+#pragma once
+// The screen dump: the interface of the open scene as a player would see it, one line per object
+// that shows something, indented by hierarchy:
+//
+//   ObjectiveCanvas: canvas order 5
+//     Panel: image
+//       Title: text "Reach the school gate"
+//       OkButton: button 1
+//         Label: text "OK"
+//       SkipButton: button 2 (not interactable)
+//
+// Only what is on screen counts: inactive objects, disabled widgets and everything under a
+// disabled canvas are left out; an object without widgets is written only as the parent of
+// something shown. The open scene's objects come first, then those kept across loads, each in
+// scene order, so the same state always gives the same lines. Buttons are numbered in that order.
+#include <string>
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+std::vector<std::string> screenLines(engine::World& world);
+
+// A text as the dump and the transcript quote it: JSON string syntax, never more than one line.
+std::string jsonQuoted(const std::string& text);
+
+}  // namespace app

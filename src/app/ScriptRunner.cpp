@@ -1,0 +1,96 @@
+#include "app/ScriptRunner.h"
+
+#include <fmt/format.h>
+
+#include "app/ScreenDump.h"
+#include "platform/Engine.h"
+
+namespace app {
+
+ScriptRunner::ScriptRunner(engine::Engine& engine, std::function<void()> stepFrame, Transcript& transcript,
+                           std::uint64_t frameLimit)
+    : engine_(engine), stepFrame_(std::move(stepFrame)), transcript_(transcript), frameLimit_(frameLimit) {}
+
+Outcome ScriptRunner::run(const Script& script) {
+    file_ = script.file;
+    // The launch scene opened before the script: it is dumped like any other, after a frame.
+    scenesSeen_ = 0;
+    dumpPending_ = false;
+    afterFrame();
+    Outcome outcome = Outcome::Completed;
+    for (const Step& step : script.steps) {
+        current_ = &step;
+        Status status = step.run(*this);
+        // A press or a call may have asked the application to quit.
+        if (status == Status::Continue && engine_.app().quitRequested()) status = quitting();
+        if (status == Status::Failed) outcome = Outcome::Failed;
+        if (status == Status::Quit) outcome = Outcome::Quit;
+        if (outcome != Outcome::Completed) break;
+    }
+    current_ = nullptr;
+    flushSceneDump();  // a scene that opened in the last frame run
+    return outcome;
+}
+
+void ScriptRunner::dumpScreen() {
+    const std::vector<std::string> lines = screenLines(engine_.world());
+    const std::string& scene = engine_.scenes().activeSceneName();
+    transcript_.block(lines.empty() ? "screen: " + scene + ", nothing on screen" : "screen: " + scene, lines);
+}
+
+// Called after every frame (and once before the first): a scene opened in a frame is dumped after
+// the frame that follows, so what its components set up in start is on it. Commands that run no
+// frame may come in between; the dump still shows the scene as of that frame.
+void ScriptRunner::afterFrame() {
+    if (!screenDumps_) return;
+    if (transcript_.scenes().size() != scenesSeen_) {
+        // A scene that closed within its first frame was never on screen: only the new one waits.
+        scenesSeen_ = transcript_.scenes().size();
+        dumpPending_ = true;
+        return;
+    }
+    flushSceneDump();  // pending since an earlier frame
+}
+
+void ScriptRunner::flushSceneDump() {
+    if (!dumpPending_) return;
+    dumpPending_ = false;
+    dumpScreen();
+}
+
+Status ScriptRunner::fail(std::string_view what) {
+    if (current_) transcript_.failure(fmt::format("FAILED {}:{}: {}", file_, current_->line, what));
+    else transcript_.failure(fmt::format("FAILED {}: {}", file_, what));
+    return Status::Failed;
+}
+
+Status ScriptRunner::expect(bool met, std::string_view expected, std::string_view found) {
+    if (!met) return fail(fmt::format("expected {}, found {}", expected, found));
+    ++expectationsMet_;
+    transcript_.event(fmt::format("expect ok: {}", expected));
+    return Status::Continue;
+}
+
+Status ScriptRunner::quitting() {
+    transcript_.event("the application quit; the run ends");
+    return Status::Quit;
+}
+
+Status ScriptRunner::advanceUntil(const std::function<bool()>& done, double realSeconds,
+                                  const std::function<std::string()>& timedOut) {
+    const double giveUpAt = engine_.time().unscaledTime + realSeconds;
+    // Bounded by the frame limit: every pass runs a frame or returns.
+    while (!done()) {
+        if (engine_.time().unscaledTime + engine::kTimeEpsilon >= giveUpAt)
+            return fail(timedOut ? timedOut() : fmt::format("gave up after {} s of real time", realSeconds));
+        if (framesRun_ >= frameLimit_)
+            return fail(fmt::format("the run reached its frame limit of {} frames (--frames)", frameLimit_));
+        stepFrame_();
+        ++framesRun_;
+        afterFrame();
+        if (engine_.app().quitRequested()) return quitting();
+    }
+    return Status::Continue;
+}
+
+}  // namespace app

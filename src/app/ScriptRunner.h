@@ -1,0 +1,73 @@
+#pragma once
+// Runs a parsed script on an engine, one step after the other, until a step fails, the
+// application quits or the script ends. Frames are run through `stepFrame` (the headless or the
+// wall-clock driver) and never more than the frame limit in total, so no script runs forever.
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "app/Script.h"
+#include "app/Transcript.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+enum class Outcome { Completed, Quit, Failed };
+
+class ScriptRunner {
+public:
+    ScriptRunner(engine::Engine& engine, std::function<void()> stepFrame, Transcript& transcript,
+                 std::uint64_t frameLimit);
+
+    Outcome run(const Script& script);
+
+    // With dumps on, the screen is dumped once each newly opened scene (the launch scene too) has
+    // run its first frame, or at the end of the run if no frame came.
+    void setScreenDumps(bool on) { screenDumps_ = on; }
+    // Writes the screen dump of the open scene now.
+    void dumpScreen();
+
+    // --- used by the commands ---
+    engine::Engine& engine() { return engine_; }
+    Transcript& transcript() { return transcript_; }
+
+    // Writes "FAILED <file>:<line>: <what>" and returns Failed.
+    Status fail(std::string_view what);
+    // Counts a met expectation ("expect ok: <expected>") or fails with
+    // "expected <expected>, found <found>".
+    Status expect(bool met, std::string_view expected, std::string_view found);
+
+    // Runs frames until done() holds (checked before each frame, so it may run none). Fails with
+    // timedOut() once `realSeconds` of real time have passed, fails at the frame limit, and
+    // returns Quit when the application asks to quit.
+    Status advanceUntil(const std::function<bool()>& done,
+                        double realSeconds = std::numeric_limits<double>::infinity(),
+                        const std::function<std::string()>& timedOut = {});
+
+    std::uint64_t framesRun() const { return framesRun_; }
+    int expectationsMet() const { return expectationsMet_; }
+
+private:
+    Status quitting();
+    void afterFrame();
+    void flushSceneDump();
+
+    engine::Engine& engine_;
+    std::function<void()> stepFrame_;
+    Transcript& transcript_;
+    std::uint64_t frameLimit_;
+    std::uint64_t framesRun_ = 0;
+    int expectationsMet_ = 0;
+    bool screenDumps_ = false;
+    std::size_t scenesSeen_ = 0;  // scenes of the transcript already dumped or pending
+    bool dumpPending_ = false;
+    std::string file_;
+    const Step* current_ = nullptr;
+};
+
+}  // namespace app

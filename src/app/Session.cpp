@@ -1,0 +1,183 @@
+#include "app/Session.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
+#include "app/Transcript.h"
+#include "platform/Engine.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+std::string_view demoScript() {
+    static constexpr std::string_view kText =
+#include "DemoScript.inc"
+        ;
+    return kText;
+}
+
+std::optional<std::string> prepareDataFolder(const fs::path& dir) {
+    std::error_code ec;
+    if (dir.empty()) return "the folder name is empty";
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return "it exists and is not a folder";
+    fs::create_directories(dir, ec);
+    if (ec) return "cannot create it: " + ec.message();
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::string("cannot write into it: ") + std::strerror(errno);
+    return std::nullopt;
+}
+
+namespace {
+
+// The demo's data folder: fresh, so every demo run shows the same, and removed afterwards.
+class TemporaryFolder {
+public:
+    static std::unique_ptr<TemporaryFolder> create(std::string& error) {
+        std::error_code ec;
+        fs::path base = fs::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string pattern = (base / "trellis-demo-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            error = "cannot create a temporary data folder in " + base.string() + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        return std::unique_ptr<TemporaryFolder>(new TemporaryFolder(pattern));
+    }
+    ~TemporaryFolder() { remove(); }
+    const fs::path& path() const { return path_; }
+    bool remove() {
+        if (path_.empty()) return true;
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+        path_.clear();
+        return !ec;
+    }
+
+private:
+    explicit TemporaryFolder(fs::path p) : path_(std::move(p)) {}
+    fs::path path_;
+};
+
+std::optional<std::string> readFile(const fs::path& file, std::string& text) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return "it is a folder";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::strerror(errno);
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) return "read error";
+    text = s.str();
+    return std::nullopt;
+}
+
+// The script to run: the file, "run N frames", or the demo. Null (and a message) when unusable.
+std::optional<Script> chooseScript(const Options& o, std::ostream& err) {
+    std::string text, name;
+    if (o.script) {
+        name = o.script->string();
+        if (auto why = readFile(*o.script, text)) {
+            err << "trellis: cannot read the script " << name << ": " << *why << '\n';
+            return std::nullopt;
+        }
+    } else if (o.frames) {
+        name = "--frames";
+        text = "frames " + std::to_string(*o.frames);
+    } else {
+        name = kDemoScriptName;
+        text = demoScript();
+    }
+    auto parsed = parseScript(text, name);
+    if (const auto* e = std::get_if<ScriptError>(&parsed)) {
+        err << e->message() << '\n';
+        return std::nullopt;
+    }
+    return std::get<Script>(std::move(parsed));
+}
+
+// --data-dir, a fresh folder for the demo, or the application's own. False (and a message) when
+// the folder can't be used.
+bool chooseDataFolder(const Options& o, engine::EngineSettings& settings, std::unique_ptr<TemporaryFolder>& temporary,
+                      std::ostream& err) {
+    if (o.dataDir) {
+        if (auto why = prepareDataFolder(*o.dataDir)) {
+            err << "trellis: --data-dir " << o.dataDir->string() << ": " << *why << '\n';
+            return false;
+        }
+        settings.app.dataDirOverride = *o.dataDir;
+    } else if (!o.script && !o.frames) {
+        std::string why;
+        temporary = TemporaryFolder::create(why);
+        if (!temporary) {
+            err << "trellis: " << why << '\n';
+            return false;
+        }
+        settings.app.dataDirOverride = temporary->path();
+    }
+    return true;
+}
+
+}  // namespace
+
+int run(const Options& o, std::ostream& out, std::ostream& err) {
+    // The script first: a bad one is refused before anything is created.
+    std::optional<Script> script = chooseScript(o, err);
+    if (!script) return kExitBadInput;
+    if (o.assets && !fs::is_directory(*o.assets)) {
+        err << "trellis: --assets " << o.assets->string() << ": not a folder\n";
+        return kExitBadInput;
+    }
+    engine::EngineSettings settings;
+    settings.assetRoot = o.assets;
+    std::unique_ptr<TemporaryFolder> temporary;
+    if (!chooseDataFolder(o, settings, temporary, err)) return kExitBadInput;
+
+    Transcript transcript(out, o.quiet);
+    auto game = std::make_unique<engine::Engine>(settings);
+    transcript.attach(*game);
+    if (!game->scenes().sceneExists(o.scene)) {
+        err << "trellis: --scene " << o.scene << ": there is no scene of that name in "
+            << (game->resources().root() / "scenes").string() << '\n';
+        return kExitBadInput;
+    }
+    if (temporary) transcript.event("note: the demo keeps its data in a fresh temporary folder, removed at the end");
+    if (!game->scenes().openNow(o.scene)) {
+        err << "trellis: the launch scene " << o.scene << " couldn't be opened (the log line above says why)\n";
+        return kExitBadInput;
+    }
+
+    engine::HeadlessDriver headless(*game, o.fps);
+    engine::RealtimeDriver realtime(*game, o.fps);
+    std::function<void()> step = [&] { o.realtime ? realtime.step() : headless.step(); };
+    ScriptRunner runner(*game, step, transcript, o.frames.value_or(kDefaultFrameLimit));
+    runner.setScreenDumps(o.screens);
+    const Outcome outcome = runner.run(*script);
+    // The process ends here, whatever the outcome: the components hear of it as a quit.
+    game->notifyQuit();
+
+    RunSummary summary;
+    summary.frames = game->time().frameCount;
+    summary.gameTime = game->time().time;
+    summary.realTime = game->time().unscaledTime;
+    summary.expectationsMet = runner.expectationsMet();
+    summary.result = outcome == Outcome::Failed ? RunSummary::Result::Failed : RunSummary::Result::Passed;
+    game.reset();
+
+    if (temporary) {
+        if (temporary->remove()) transcript.event("note: removed the demo's temporary data folder");
+        else transcript.failure("could not remove the demo's temporary data folder");
+    }
+    transcript.summary(summary);
+    return outcome == Outcome::Failed ? kExitFailed : kExitPassed;
+}
+
+}  // namespace app

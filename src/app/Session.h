@@ -1,0 +1,56 @@
+#pragma once
+// One run of the trellis executable: the command line, the data folder, the engine and its
+// driver, the launch scene, the script (a file, the built-in demo, or "run N frames"), the
+// transcript and its summary.
+//
+// Exit codes: 0 the run passed, 1 an expectation failed or an action was refused,
+// 2 a bad command line, script or data folder.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+inline constexpr int kExitPassed = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitBadInput = 2;
+
+// Enough for hours of game time, small enough that a runaway script stops within seconds.
+inline constexpr std::uint64_t kDefaultFrameLimit = 1'000'000;
+
+struct Options {
+    std::optional<std::filesystem::path> script;
+    // Without a script: frames to run from the launch scene (instead of the demo). With one: the
+    // cap on all frames of the run.
+    std::optional<std::uint64_t> frames;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::filesystem::path> assets;
+    std::string scene = "StartupLoading";
+    int fps = 60;
+    bool realtime = false;
+    bool quiet = false;
+    bool screens = false;  // dump the screen after every scene change
+};
+
+// Parses argv. Returns the options, or the exit code when the program should end at once
+// (--help: 0, after printing help to `out`; a bad option: 2, after a message on `err`).
+struct CommandLine {
+    Options options;
+    std::optional<int> exitCode;
+};
+CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// Makes sure `dir` is a usable data folder (creating it if needed); the reason when it isn't.
+std::optional<std::string> prepareDataFolder(const std::filesystem::path& dir);
+
+// The built-in demo, embedded from assets/scripts/demo.script.
+std::string_view demoScript();
+inline constexpr const char* kDemoScriptName = "demo.script";
+
+// Runs the program; the transcript goes to `out`, start-up errors to `err`. Returns the exit code.
+int run(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace app

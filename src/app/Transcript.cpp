@@ -1,0 +1,110 @@
+#include "app/Transcript.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Engine.h"
+
+namespace app {
+
+namespace {
+
+// One event is one line: control characters in a message are escaped, never written raw.
+std::string oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\t') out += '\t';
+        else if (c < ' ' || c == 0x7f) out += fmt::format("\\x{:02x}", c);
+        else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+Transcript::Transcript(std::ostream& out, bool quiet)
+    : out_(out), quiet_(quiet), self_(std::make_shared<Transcript*>(this)) {}
+
+void Transcript::attach(engine::Engine& e) {
+    engineId_ = e.id();
+    std::weak_ptr<Transcript*> cell = self_;
+    auto with = [cell](auto&& f) {
+        if (auto p = cell.lock()) f(**p);
+    };
+
+    e.scenes().onActiveSceneChanged([with](const std::string& from, const std::string& to) {
+        with([&](Transcript& t) {
+            t.scenes_.push_back(to);
+            t.event(fmt::format("scene: {} -> {}", from.empty() ? "(none)" : from, to));
+        });
+    });
+    e.scenes().onLoadRequested([with](const std::string& name, bool background) {
+        with([&](Transcript& t) {
+            t.event(fmt::format("load requested: {} ({})", name, background ? "background" : "direct"));
+        });
+    });
+    e.prefs().subscribe([with](const engine::Preferences::Change& c) {
+        with([&](Transcript& t) {
+            using Kind = engine::Preferences::Change::Kind;
+            switch (c.kind) {
+                case Kind::Int: t.event(fmt::format("pref: {} = {}", c.key, c.intValue)); break;
+                case Kind::String:
+                    t.event(fmt::format("pref: {} = {}", c.key, nlohmann::json(std::string(c.stringValue)).dump()));
+                    break;
+                case Kind::Delete: t.event(fmt::format("pref: {} deleted", c.key)); break;
+                case Kind::DeleteAll: t.event("pref: all deleted"); break;
+            }
+        });
+    });
+    e.log().subscribe([with](engine::LogLevel level, std::string_view text) {
+        with([&](Transcript& t) { t.logLine(level == engine::LogLevel::Error, text); });
+    });
+    e.app().subscribeOpenUrl([with](std::string_view address) {
+        with([&](Transcript& t) { t.event(fmt::format("open address: {}", address)); });
+    });
+}
+
+void Transcript::logLine(bool error, std::string_view text) {
+    logLines_.emplace_back(text);
+    // Error lines stay in a quiet transcript: they are usually why a run failed.
+    if (error) failure(fmt::format("log error: {}", text));
+    else event(fmt::format("log: {}", text));
+}
+
+void Transcript::event(std::string_view text) {
+    if (!quiet_) write(text);
+}
+
+void Transcript::failure(std::string_view text) { write(text); }
+
+void Transcript::block(std::string_view header, const std::vector<std::string>& lines) {
+    if (quiet_) return;
+    write(header);
+    for (const auto& line : lines) out_ << "    " << oneLine(line) << '\n';
+}
+
+void Transcript::write(std::string_view text) {
+    if (engine::Engine* e = engine::Engine::current(); e && engineId_ != 0 && e->id() == engineId_) {
+        frame_ = e->time().frameCount;
+        game_ = e->time().time;
+        real_ = e->time().unscaledTime;
+    }
+    out_ << fmt::format("[f {:>5} | game {:>7.2f} | real {:>7.2f}] ", frame_, game_, real_) << oneLine(text) << '\n';
+}
+
+void Transcript::summary(const RunSummary& s) {
+    std::string visited;
+    for (const auto& name : scenes_) visited += (visited.empty() ? "" : " -> ") + name;
+    out_ << "summary: scenes " << (visited.empty() ? "(none)" : visited) << '\n';
+    out_ << fmt::format("summary: {} frames, {:.2f} s game time, {:.2f} s real time\n", s.frames, s.gameTime,
+                        s.realTime);
+    out_ << fmt::format("summary: {}, {} expectation{} met, ended in {}\n",
+                        s.result == RunSummary::Result::Passed ? "passed" : "FAILED", s.expectationsMet,
+                        s.expectationsMet == 1 ? "" : "s", scenes_.empty() ? "(no scene)" : scenes_.back());
+    out_.flush();
+}
+
+}  // namespace app

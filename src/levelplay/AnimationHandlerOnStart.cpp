@@ -1,0 +1,6 @@
+#include "levelplay/AnimationHandlerOnStart.h"
+
+TRELLIS_REGISTER(AnimationHandlerOnStart)
+void AnimationHandlerOnStart::bind(engine::ClassBuilder<AnimationHandlerOnStart>& b) {
+    b.field("animationType", &AnimationHandlerOnStart::animationType);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The result scene's caption: says whether the last level was won or lost.
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+
+class LevelResultCaption : public engine::Component {
+    TRELLIS_CLASS(LevelResultCaption)
+public:
+    engine::Ref<engine::Text> caption;
+    std::string successText = "Level Complete";
+    std::string failText = "Level Failed";
+    void start() override;
+};

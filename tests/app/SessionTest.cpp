@@ -1,0 +1,238 @@
+// The command line and the checks a run makes before its first frame.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/Session.h"
+#include "platform/Engine.h"
+#include "support/TestEngine.h"
+
+using namespace app;
+
+// Hears the end of the run, as a component that saves on quit would.
+class QuitListener : public engine::Component {
+    TRELLIS_CLASS(QuitListener)
+public:
+    static inline int heard = 0;
+    void onApplicationQuit() override {
+        ++heard;
+        engine::log().info("QuitListener: the application quits");
+    }
+};
+TRELLIS_REGISTER(QuitListener)
+void QuitListener::bind(engine::ClassBuilder<QuitListener>&) {}
+
+namespace {
+
+struct Parsed {
+    CommandLine cl;
+    std::string out, err;
+};
+
+Parsed parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "trellis");
+    std::ostringstream out, err;
+    Parsed p{parseCommandLine(static_cast<int>(args.size()), args.data(), out, err), {}, {}};
+    p.out = out.str();
+    p.err = err.str();
+    return p;
+}
+
+TEST(CommandLine, ReadsEveryOption) {
+    auto p = parse({"--script", "a.script", "--frames", "500", "--data-dir", "d", "--assets", "as", "--scene", "Splash",
+                    "--fps", "30", "--realtime", "--quiet", "--screens"});
+    ASSERT_FALSE(p.cl.exitCode) << p.err;
+    const Options& o = p.cl.options;
+    EXPECT_EQ(o.script, std::filesystem::path("a.script"));
+    EXPECT_EQ(o.frames, 500u);
+    EXPECT_EQ(o.dataDir, std::filesystem::path("d"));
+    EXPECT_EQ(o.assets, std::filesystem::path("as"));
+    EXPECT_EQ(o.scene, "Splash");
+    EXPECT_EQ(o.fps, 30);
+    EXPECT_TRUE(o.realtime);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.screens);
+}
+
+TEST(CommandLine, DefaultsRunTheDemoHeadless) {
+    auto p = parse({});
+    ASSERT_FALSE(p.cl.exitCode);
+    EXPECT_FALSE(p.cl.options.script);
+    EXPECT_FALSE(p.cl.options.frames);
+    EXPECT_FALSE(p.cl.options.dataDir);
+    EXPECT_EQ(p.cl.options.scene, "StartupLoading");
+    EXPECT_EQ(p.cl.options.fps, 60);
+    EXPECT_FALSE(p.cl.options.realtime);
+}
+
+TEST(CommandLine, RefusesBadArgumentsWithExitCodeTwo) {
+    const std::pair<std::vector<const char*>, const char*> cases[] = {
+        {{"--frames", "abc"}, "--frames: expected a whole number of at least 1, found 'abc'"},
+        {{"--frames", "-3"}, "found '-3'"},
+        {{"--frames", "0"}, "found '0'"},
+        {{"--frames"}, "--frames"},
+        {{"--fps", "0"}, "--fps"},
+        {{"--fps", "many"}, "--fps"},
+        {{"--scene", ""}, "--scene needs a scene name"},
+        {{"--unknown"}, "--unknown"},
+        {{"stray"}, "stray"},
+    };
+    for (const auto& [args, message] : cases) {
+        auto p = parse(args);
+        EXPECT_EQ(p.cl.exitCode, kExitBadInput) << args.front();
+        EXPECT_NE(p.err.find(message), std::string::npos) << args.front() << "\n  got: " << p.err;
+    }
+}
+
+TEST(CommandLine, HelpListsTheScriptCommandsAndExitsZero) {
+    auto p = parse({"--help"});
+    EXPECT_EQ(p.cl.exitCode, kExitPassed);
+    EXPECT_NE(p.out.find("--script FILE"), std::string::npos);
+    EXPECT_NE(p.out.find("wait-scene NAME [MAX_REAL_SECONDS]"), std::string::npos) << p.out;
+}
+
+TEST(DataFolder, IsCreatedOrRefusedWithAReason) {
+    auto dir = testing_support::makeTempDir("datadir");
+    EXPECT_EQ(prepareDataFolder(dir / "a" / "b"), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "a" / "b"));
+    std::ofstream(dir / "file") << "x";
+    EXPECT_EQ(prepareDataFolder(dir / "file"), "it exists and is not a folder");
+    auto under = prepareDataFolder(dir / "file" / "inside");
+    ASSERT_TRUE(under);
+    EXPECT_NE(under->find("cannot create it"), std::string::npos) << *under;
+    std::filesystem::remove_all(dir);
+}
+
+struct Ran {
+    int code;
+    std::string out, err;
+};
+
+Ran runWith(Options o) {
+    std::ostringstream out, err;
+    int code = run(o, out, err);
+    return {code, out.str(), err.str()};
+}
+
+TEST(Session, ABadScriptIsRefusedBeforeAnythingRuns) {
+    auto dir = testing_support::makeTempDir("session");
+    std::ofstream(dir / "bad.script") << "# fine\nwait 1\nwait-scene\n";
+    Options o;
+    o.script = dir / "bad.script";
+    o.dataDir = dir / "data";
+    Ran r = runWith(o);
+    EXPECT_EQ(r.code, kExitBadInput);
+    EXPECT_NE(r.err.find((dir / "bad.script").string() + ":3: wait-scene: missing NAME"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "data"));  // not even the data folder was made
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Session, ExitCodesFollowTheOutcome) {
+    auto dir = testing_support::makeTempDir("session");
+    std::ofstream(dir / "pass.script") << "wait-scene MainMenu\nquit\n";
+    std::ofstream(dir / "fail.script") << "expect scene GamePlay\n";
+    Options o;
+    o.dataDir = dir / "data";
+    o.quiet = true;
+    o.script = dir / "pass.script";
+    Ran pass = runWith(o);
+    EXPECT_EQ(pass.code, kExitPassed) << pass.out;
+    EXPECT_NE(pass.out.find("summary: passed, 0 expectations met, ended in MainMenu"), std::string::npos) << pass.out;
+    o.script = dir / "fail.script";
+    Ran fail = runWith(o);
+    EXPECT_EQ(fail.code, kExitFailed);
+    EXPECT_NE(fail.out.find("fail.script:1: expected scene GamePlay, found scene StartupLoading"), std::string::npos)
+        << fail.out;
+    EXPECT_NE(fail.out.find("summary: FAILED"), std::string::npos) << fail.out;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Session, BadFoldersAndScenesAreRefused) {
+    auto dir = testing_support::makeTempDir("session");
+    std::ofstream(dir / "file") << "x";
+    struct Case {
+        std::function<void(Options&)> set;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&](Options& o) { o.dataDir = dir / "file"; }, "--data-dir"},
+        {[&](Options& o) { o.assets = dir / "nowhere"; }, "--assets"},
+        {[&](Options& o) { o.scene = "Nowhere"; }, "--scene Nowhere: there is no scene of that name"},
+        {[&](Options& o) { o.script = dir / "missing.script"; }, "cannot read the script"},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        o.dataDir = dir / "data";
+        o.frames = 10;
+        c.set(o);
+        Ran r = runWith(o);
+        EXPECT_EQ(r.code, kExitBadInput) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.message << "\n  got: " << r.err;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Session, ALaunchSceneThatDoesntLoadIsRefusedNamingTheFile) {
+    auto dir = testing_support::makeTempDir("session");
+    std::filesystem::create_directories(dir / "assets" / "scenes");
+    std::ofstream(dir / "assets" / "scenes" / "Broken.json") << "{ \"objects\": [ { \"name\": 3 } ] }";
+    Options o;
+    o.assets = dir / "assets";
+    o.scene = "Broken";
+    o.dataDir = dir / "data";
+    o.frames = 10;
+    Ran r = runWith(o);
+    EXPECT_EQ(r.code, kExitBadInput);
+    EXPECT_NE(r.err.find("the launch scene Broken couldn't be opened"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("log error: Scene 'Broken' couldn't be loaded"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Broken.json"), std::string::npos) << r.out;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Session, EveryEndOfARunIsDeliveredAsAQuitOnce) {
+    auto dir = testing_support::makeTempDir("session");
+    std::filesystem::create_directories(dir / "assets" / "scenes");
+    std::ofstream(dir / "assets" / "scenes" / "Listen.json")
+        << R"({ "objects": [ { "name": "Ear", "components": [ { "type": "QuitListener" } ] } ] })";
+    const std::pair<const char*, int> cases[] = {{"frames 2\nquit\n", kExitPassed},
+                                                 {"frames 2\n", kExitPassed},
+                                                 {"expect scene Elsewhere\n", kExitFailed}};
+    for (const auto& [text, code] : cases) {
+        std::ofstream(dir / "run.script") << text;
+        QuitListener::heard = 0;
+        Options o;
+        o.assets = dir / "assets";
+        o.scene = "Listen";
+        o.dataDir = dir / "data";
+        o.script = dir / "run.script";
+        Ran r = runWith(o);
+        EXPECT_EQ(r.code, code) << text << r.out;
+        EXPECT_EQ(QuitListener::heard, 1) << text;
+        // Heard before the summary, so its last words are in the transcript.
+        EXPECT_LT(r.out.find("log: QuitListener: the application quits"), r.out.find("summary:")) << r.out;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Session, TheDemoPassesAndLeavesNoDataBehind) {
+    // The demo's folder is made under $TMPDIR; a private one shows whether it was removed.
+    auto tmp = testing_support::makeTempDir("demo-tmpdir");
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    Options o;
+    o.quiet = true;
+    Ran r = runWith(o);
+    if (old) ::setenv("TMPDIR", saved.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    EXPECT_EQ(r.code, kExitPassed) << r.out << r.err;
+    EXPECT_NE(r.out.find("summary: passed,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ended in GameComplete"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    std::filesystem::remove_all(tmp);
+}
+
+}  // namespace

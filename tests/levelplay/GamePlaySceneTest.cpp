@@ -1,0 +1,131 @@
+// The shipped gameplay scene, played headless: level 0 walked target by target, level 1 lost to
+// its timer, level 2's opening animation and skip button.
+#include <gtest/gtest.h>
+
+#include "levelplay/GameController.h"
+#include "levelplay/MapLiveNavigationSystem.h"
+#include "levelplay/TargetTrigger.h"
+#include "platform/Button.h"
+#include "platform/PlayerMover.h"
+#include "platform/Text.h"
+#include "support/TestEngine.h"
+
+using namespace engine;
+using testing_support::TestEngine;
+
+namespace {
+
+struct GamePlay : ::testing::Test {
+    TestEngine t{defaultAssetRoot(), "gameplay"};
+    HeadlessDriver& d = t.driver();
+
+    void play(int level) {
+        t.engine().prefs().setInt("SelectedLevel", level);
+        ASSERT_TRUE(t.engine().scenes().openNow("GamePlay"));
+        ASSERT_TRUE(t.engine().navigation().hasMesh());
+        d.step();
+        ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    }
+    GameObject* find(const std::string& path) { return t.engine().world().find(path); }
+    bool active(const std::string& path) {
+        GameObject* o = t.engine().world().activeScene().findByPath(path);
+        return o && o->activeInHierarchy();
+    }
+    void press(const std::string& path) { ASSERT_TRUE(find(path)->getComponent<Button>()->press()) << path; }
+    std::string text(const std::string& path) { return find(path)->getComponent<Text>()->text; }
+    // Walks the player along the mesh until the target's trigger has run (at most a minute).
+    void walkTo(const std::string& targetPath) {
+        GameObject* target = find(targetPath);
+        ASSERT_TRUE(find("Player")->getComponent<PlayerMover>()->walkToObject(target)) << targetPath;
+        TargetTrigger* trigger = target->getComponent<TargetTrigger>();
+        ASSERT_TRUE(d.stepUntil([&] { return trigger->reached; }, 60 * 60)) << targetPath;
+    }
+    bool stepUntilScene(const std::string& name, std::uint64_t frames) {
+        bool reached = d.stepUntil([&] { return t.engine().scenes().activeSceneName() == name; }, frames);
+        d.step();  // the new scene's first frame
+        return reached;
+    }
+};
+
+TEST_F(GamePlay, LevelZeroIsWonByWalkingTheLineToItsThreeTargets) {
+    t.engine().prefs().setInt("UnlockedLevelsCount", 0);
+    play(0);
+    GameController& gc = *GameController::Instance;
+    EXPECT_TRUE(active("ObjectiveCanvas/ObjectiveScreen"));
+    EXPECT_EQ(text("ObjectiveCanvas/ObjectiveScreen/ObjectiveText"),
+              "Walk to the school gate, return your book at the library, then go to the gym.");
+    EXPECT_FALSE(active("Level1"));
+    EXPECT_GT(find("Students Instantiate Clones")->children().size(), 0u);
+    press("ObjectiveCanvas/ObjectiveScreen/OkButton");
+    EXPECT_DOUBLE_EQ(t.engine().time().timeScale, 1.0);
+
+    MapLiveNavigationSystem& nav = *gc.navigationSystem;
+    d.step();
+    EXPECT_TRUE(nav.lr->enabled());
+    walkTo("Level0/SchoolGate");
+    EXPECT_EQ(gc.currentMapTargetIndex, 1);
+    EXPECT_EQ(nav.target.get(), find("Level0/Library"));
+
+    walkTo("Level0/Library");  // hides the line until the library's events show it again
+    EXPECT_EQ(gc.currentMapTargetIndex, 2);
+    EXPECT_FALSE(nav.istoShowHelp);
+    d.advanceGame(1.05);
+    EXPECT_TRUE(active("GameCanvas/BookReturned"));
+    d.advanceGame(2.05);
+    EXPECT_TRUE(nav.istoShowHelp);
+    EXPECT_EQ(nav.target.get(), find("Level0/Gym"));
+
+    walkTo("Level0/Gym");
+    EXPECT_TRUE(gc.hasLevelEnded());
+    EXPECT_TRUE(active("ResultCanvas/GameCompleteDialog"));
+    EXPECT_EQ(t.engine().prefs().getInt("UnlockedLevelsCount", 0), 1);
+    EXPECT_EQ(t.engine().prefs().getInt("TotalCoins", 0), 1000);
+    ASSERT_TRUE(stepUntilScene("GameComplete", 241));
+    EXPECT_EQ(text("Canvas/Result"), "Level Complete");
+    EXPECT_TRUE(t.errors.empty()) << t.errors.front();
+}
+
+TEST_F(GamePlay, LevelOneIsLostWhenThePlayerDoesNotHurry) {
+    play(1);
+    EXPECT_EQ(text("GameCanvas/TimerText"), "00:15");
+    press("ObjectiveCanvas/ObjectiveScreen/OkButton");
+    d.advanceGame(5.05);
+    EXPECT_TRUE(active("GameCanvas/HurryText"));
+    GameController& gc = *GameController::Instance;
+    d.stepUntil([&] { return gc.hasLevelEnded(); }, 11 * 60);
+    EXPECT_NEAR(t.engine().time().time, 15, 0.1);  // the objective screen held the clock almost still
+    EXPECT_TRUE(active("ResultCanvas/GameFailedDialog"));
+    ASSERT_TRUE(stepUntilScene("GameComplete", 241));
+    EXPECT_EQ(text("Canvas/Result"), "Level Failed");
+}
+
+TEST_F(GamePlay, LevelOneIsWonByHurryingToTheBusStop) {
+    play(1);
+    press("ObjectiveCanvas/ObjectiveScreen/OkButton");
+    walkTo("Level1/BusStop");
+    EXPECT_TRUE(GameController::Instance->hasLevelEnded());
+    EXPECT_EQ(GameController::levelCompleteStatus, LevelCompleteStatus::Successful);
+}
+
+TEST_F(GamePlay, LevelTwoOpensWithItsAnimationAndOffersTheSkipButtonTheSecondTime) {
+    play(2);
+    EXPECT_TRUE(active("Level2/OpeningAnimation"));
+    EXPECT_FALSE(active("OverlayCanvas/SkipButton"));
+    EXPECT_FALSE(active("Player"));
+    d.advanceGame(5.02);  // the animation's end signal starts play
+    EXPECT_FALSE(active("Level2/OpeningAnimation"));
+    EXPECT_TRUE(active("Player"));
+    EXPECT_TRUE(active("ObjectiveCanvas/ObjectiveScreen"));
+    EXPECT_EQ(t.engine().prefs().getInt("StartingAnim2", 0), 1);
+
+    // Seen once: the next visit may skip it.
+    ASSERT_TRUE(t.engine().scenes().openNow("GamePlay"));
+    d.step();
+    EXPECT_TRUE(active("OverlayCanvas/SkipButton"));
+    press("OverlayCanvas/SkipButton");
+    EXPECT_FALSE(active("Level2/OpeningAnimation"));
+    EXPECT_FALSE(active("OverlayCanvas/SkipButton"));
+    EXPECT_TRUE(active("Player"));
+}
+
+}  // namespace
