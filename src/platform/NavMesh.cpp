@@ -364,4 +364,18 @@ bool NavMesh::moveAlongSurface(Vec3 from, Vec3 to, Vec3& out) {
     return true;
 }
 
+Vec3 advanceAlongCorners(const std::vector<Vec3>& corners, std::size_t& next, Vec3 from, float budget) {
+    Vec3 to = from;
+    while (budget > 0 && next < corners.size()) {
+        const Vec3 corner = corners[next];
+        const float d = (corner - to).length();
+        if (d > budget) return to + (corner - to) * (budget / d);
+        to = corner;
+        budget -= d;
+        if (next + 1 == corners.size()) break;
+        ++next;
+    }
+    return to;
+}
+
 }  // namespace engine

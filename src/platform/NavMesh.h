@@ -86,4 +86,9 @@ private:
     double buildMs_ = 0;
 };
 
+// Walks `budget` metres from `from` along a path's corners, starting towards corners[next] and
+// moving `next` on past each corner reached; the last corner is never passed. Shared by the agents
+// and the player's mover, so both follow a path the same way.
+Vec3 advanceAlongCorners(const std::vector<Vec3>& corners, std::size_t& next, Vec3 from, float budget);
+
 }  // namespace engine

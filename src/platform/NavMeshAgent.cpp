@@ -72,20 +72,7 @@ void NavMeshAgent::update() {
         remaining_ = distanceAlongPath(from);
         return;
     }
-    // Along the corners by the distance this frame allows; the last corner is never passed.
-    Vec3 to = from;
-    while (budget > 0) {
-        Vec3 corner = corners_[next_];
-        float d = (corner - to).length();
-        if (d > budget) {
-            to = to + (corner - to) * (budget / d);
-            break;
-        }
-        to = corner;
-        budget -= d;
-        if (next_ + 1 == corners_.size()) break;
-        ++next_;
-    }
+    Vec3 to = advanceAlongCorners(corners_, next_, from, budget);
     Vec3 onMesh;
     if (navigation().moveAlongSurface(from, to, onMesh)) to = onMesh;
     const Vec3 step = to - from;

@@ -95,21 +95,7 @@ Vec3 PlayerMover::step(Vec3 from, Vec3 to) {
 void PlayerMover::followPath(float budget) {
     const Vec3 from = feet();
     budget = std::min(budget, remainingDistance() - stoppingDistance);
-    // Along the corners by the distance this frame allows; the last corner is never passed.
-    Vec3 to = from;
-    while (budget > 0) {
-        const Vec3 corner = corners_[next_];
-        const float d = (corner - to).length();
-        if (d > budget) {
-            to = to + (corner - to) * (budget / d);
-            break;
-        }
-        to = corner;
-        budget -= d;
-        if (next_ + 1 == corners_.size()) break;
-        ++next_;
-    }
-    step(from, to);
+    step(from, advanceAlongCorners(corners_, next_, from, budget));
     if (remainingDistance() <= stoppingDistance + 1e-4f) arrive();
 }
 
