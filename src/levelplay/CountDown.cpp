@@ -33,7 +33,7 @@ engine::Routine CountDown::countDownRoutine() {
     }
     if (GameController::Instance) GameController::Instance->InvokeGameEvent(OnFinish);
     co_await engine::WaitForSeconds{1};
-    levelplay::callLayer("EnemyHealthController", "HealthBar");
+    engine::callOnInstance("EnemyHealthController", "HealthBar");
 }
 
 void CountDown::StartRound() {

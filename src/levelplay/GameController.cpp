@@ -117,8 +117,8 @@ void setAllActive(const std::vector<engine::Ref<engine::GameObject>>& objects, b
 
 // The interface toggles of the shell-screens layer: the game canvas and the joystick.
 void enableGameControls(bool on) {
-    levelplay::callLayer("UIToggleHandler", on ? "EnableGameCanvas" : "DisableGameCanvas");
-    levelplay::callLayer("UIToggleHandler", on ? "enableJoyStick" : "DisableJoyStick");
+    engine::callOnInstance("UIToggleHandler", on ? "EnableGameCanvas" : "DisableGameCanvas");
+    engine::callOnInstance("UIToggleHandler", on ? "enableJoyStick" : "DisableJoyStick");
 }
 
 void setTimeScale(float scale) { engine::engine().setTimeScale(scale); }
@@ -163,7 +163,7 @@ void GameController::start() {
 }
 
 void GameController::update() {
-    if (Disco && Disco->activeInHierarchy()) levelplay::callLayer("UIToggleHandler", "DisableJoyStick");
+    if (Disco && Disco->activeInHierarchy()) engine::callOnInstance("UIToggleHandler", "DisableJoyStick");
 }
 
 LevelInfo* GameController::getCurrentLevel() {
@@ -184,7 +184,7 @@ void GameController::EndStartingAnim() {
     if (!level) return;
     setActive(level->StartingAnimation, false);
     initLevel();
-    levelplay::callLayer("BlackOutFadeInOut", "disableBlackScreenImage");
+    engine::callOnInstance("BlackOutFadeInOut", "disableBlackScreenImage");
     if (showObjectiveScreen) showObjective();
     enableGameControls(true);
     setActive(SkipBtn, false);
@@ -427,7 +427,7 @@ void GameController::LevelCompleted() {
     levelCompleteStatus = LevelCompleteStatus::Successful;
     // The analytics event (LevelComplete, level + 1, Level) takes three arguments; it is posted
     // once the analytics facade arrives.
-    levelplay::callLayer("AdsHandler", "showGameCompleteAd", false);
+    engine::callOnInstance("AdsHandler", "showGameCompleteAd", false);
 }
 
 void GameController::LevelCompleted(float time) { invoke("LevelCompleted", time); }
@@ -439,7 +439,7 @@ void GameController::levelFailed() {
     setActive(gameFailedDialog, true);
     startRoutine(nextScreenRoutine());
     // The analytics event (LevelFail, level + 1, Level) waits for the analytics facade.
-    levelplay::callLayer("AdsHandler", "showGameFailAd", true);
+    engine::callOnInstance("AdsHandler", "showGameFailAd", true);
 }
 
 void GameController::levelFailed(float time) { invoke("levelFailed", time); }

@@ -146,6 +146,16 @@ TEST_F(Flow, EachTargetTakesItsBranch) {
     }
 }
 
+TEST_F(Flow, ACallByNameWithTheWrongKindOfArgumentIsReportedAndNotMade) {
+    withAds();
+    EXPECT_FALSE(callOnInstance("AdsHandler", "showLoadingAd", ArgValue{3}));
+    EXPECT_FALSE(callOnInstance("AdsHandler", "showLoadingAd"));
+    EXPECT_TRUE(AdsHandler::calls.empty());
+    EXPECT_TRUE(t.logged("AdsHandler.showLoadingAd takes a boolean, not an integer; call skipped"));
+    EXPECT_TRUE(callOnInstance("AdsHandler", "showLoadingAd", ArgValue{true}));
+    EXPECT_FALSE(callOnInstance("NoSuchClass", "showLoadingAd", ArgValue{true}));
+}
+
 TEST_F(Flow, ATargetThatNamesNoSceneIsLoggedAndTheLoadingSceneStays) {
     ASSERT_TRUE(sm.openNow("MainMenu"));
     travel("NoSuchScene");
