@@ -14,7 +14,9 @@
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/Transcript.h"
+#include "levelplay/GameController.h"
 #include "platform/Engine.h"
+#include "ui/UIToggleHandler.h"
 
 namespace app {
 
@@ -140,6 +142,9 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
     settings.assetRoot = o.assets;
     std::unique_ptr<TemporaryFolder> temporary;
     if (!chooseDataFolder(o, settings, temporary, err)) return kExitBadInput;
+
+    // The interface toggles read the fight flag of the level controller, a layer they don't link.
+    UIToggleHandler::canFightSource = [] { return GameController::canFight; };
 
     Transcript transcript(out, o.quiet);
     auto game = std::make_unique<engine::Engine>(settings);
