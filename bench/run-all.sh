@@ -29,6 +29,8 @@ flags_for() {
         bench_update) echo "--benchmark_min_time=0.2 --benchmark_min_warmup_time=0.05 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
         bench_scheduler) echo "--benchmark_min_time=0.1 --benchmark_min_warmup_time=0.05 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
         bench_preferences) echo "--benchmark_min_time=0.2" ;;
+        bench_gameplay) echo "--benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
+        bench_navigation) echo "--benchmark_min_time=0.2 --benchmark_min_warmup_time=0.05 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true" ;;
         *) echo "" ;;
     esac
 }
@@ -167,9 +169,62 @@ if [[ " ${programs[*]} " == *" bench_preferences "* ]]; then
     row "cached read (ns)" "$(fmt "$rd")" "$(fmt "$base")" "$(ratio "$rd" "$base")" "<= 50 ns: $(verdict "$rd" 50)"
 fi
 
+# --- 5. a gameplay frame, level 0 ---
+if [[ " ${programs[*]} " == *" bench_gameplay "* ]]; then
+    f200="BM_GamePlay_Frame/200/iterations:3000"
+    f0="BM_GamePlay_Frame/0/iterations:3000"
+    header "Gameplay frame, level 0 in play, navigation line showing (us per frame; baseline: the same frame, no extra characters)"
+    v=$(value bench_gameplay "$f200" frame_us)
+    base=$(value bench_gameplay "$f0" frame_us)
+    row "frame, 200 background characters" "$(fmt "$v")" "$(fmt "$base")" "$(ratio "$v" "$base")" "<= 300 us: $(verdict "$v" 300)"
+    row "frame, no extra characters (the level's own 5)" "$(fmt "$base")" "" "" ""
+    for c in physics_us:"  physics (PhysicsWorld::step)" nav_us:"  navigation line path recomputation" \
+             update_us:"  update phase (navigation line included)" fixed_us:"  starts + fixedUpdate phase" \
+             late_us:"  routines + lateUpdate phase" end_us:"  end of frame"; do
+        v=$(value bench_gameplay "$f200" "${c%%:*}")
+        base=$(value bench_gameplay "$f0" "${c%%:*}")
+        row "${c#*:}" "$(fmt "$v")" "$(fmt "$base")" "$(ratio "$v" "$base")" ""
+    done
+    v=$(value bench_gameplay "$f200" recompute_us)
+    row "  one path recomputation, in the frame (us)" "$(fmt "$v")" "$(fmt "$(value bench_gameplay "$f0" recompute_us)")" "" ""
+    row "diag: one path recomputation alone (us)" "$(fmt "$(value bench_gameplay BM_Diag_NavLineRecompute real_time)")" "" "" ""
+
+    l="BM_GamePlay_Level0ToComplete/iterations:5/manual_time"
+    b="BM_Bare_EmptyFrames/iterations:5/manual_time"
+    header "Level 0, load to the result scene, headless (baseline: as many empty engine frames)"
+    gx=$(value bench_gameplay "$l" game_x)
+    row "game seconds per wall second" "$(fmt "$gx" 0)" "$(fmt "$(value bench_gameplay "$b" game_x)" 0)" "" ">= 1000x: $(awk -v v="$gx" 'BEGIN { if (v + 0 >= 1000) printf "met"; else printf "MISSED by %.0f%%", (1 - v / 1000) * 100 }')"
+    row "real seconds per wall second" "$(fmt "$(value bench_gameplay "$l" real_x)" 0)" "$(fmt "$(value bench_gameplay "$b" real_x)" 0)" "" ""
+    row "game seconds per wall second, after the load" "$(fmt "$(value bench_gameplay "$l" play_game_x)" 0)" "" "" ""
+    w=$(value bench_gameplay "$l" wall_ms)
+    base=$(value bench_gameplay "$b" wall_ms)
+    row "wall time of the run (ms)" "$(fmt "$w")" "$(fmt "$base" 3)" "$(ratio "$w" "$base")" ""
+    row "  of which load + first frame (ms)" "$(fmt "$(value bench_gameplay "$l" load_ms)")" "" "" ""
+    row "  of which navigation mesh build (ms)" "$(fmt "$(value bench_gameplay "$l" navbuild_ms)")" "" "" ""
+    row "simulated game seconds" "$(fmt "$(value bench_gameplay "$l" game_s)")" "" "" ""
+    row "simulated real seconds (frames / 60)" "$(fmt "$(value bench_gameplay "$l" real_s)")" "" "" ""
+    row "frames" "$(fmt "$(value bench_gameplay "$l" frames)" 0)" "$(fmt "$(value bench_gameplay "$b" frames)" 0)" "" ""
+fi
+
+# --- 6. navigation ---
+if [[ " ${programs[*]} " == *" bench_navigation "* ]]; then
+    header "Navigation, 100 x 100 m floor, a dozen walls (ns per query; baselines: nearest polygon, straight line)"
+    v=$(per_item bench_navigation BM_Nav_PathQuery)
+    np=$(per_item bench_navigation BM_Bare_NearestPolygon)
+    sl=$(per_item bench_navigation BM_Bare_StraightLine)
+    row "NavMesh::calculatePath, 64 fixed pairs" "$v" "$np" "$(ratio "$v" "$np")" "vs nearest polygon"
+    row "" "" "$sl" "$(ratio "$v" "$sl")" "vs straight line"
+    row "  corners per path / found" "$(fmt "$(value bench_navigation BM_Nav_PathQuery corners)" 1)" "$(fmt "$(value bench_navigation BM_Nav_PathQuery found)")" "" ""
+    header "Navigation, NavMesh::build() (ms; by cell size and floor side)"
+    for a in 30/40 25/100 30/100 40/100 50/100; do
+        v=$(value bench_navigation "BM_Nav_Build/${a%%/*}/${a#*/}" real_time)
+        row "cell ${a%%/*} cm, floor ${a#*/} m ($(fmt "$(value bench_navigation "BM_Nav_Build/${a%%/*}/${a#*/}" polygons)" 0) polygons)" "$(fmt "$v")" "" "" ""
+    done
+fi
+
 # --- anything else: every run as it came ---
 for p in "${programs[@]}"; do
-    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences) continue ;; esac
+    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation) continue ;; esac
     echo
     echo "$p"
     jq -r '.benchmarks[] | select((.aggregate_name // "median") == "median")

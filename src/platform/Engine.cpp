@@ -27,8 +27,8 @@ Engine::Engine(EngineSettings settings)
     current_ = this;
     auto file = settings_.preferencesFile.value_or(app_.dataFolder() / "preferences.db");
     prefs_ = std::make_unique<Preferences>(file, log_);
-    // Each opened scene gets the navigation mesh of its static boxes.
-    scenes_.onSceneLoaded([this](const std::string&) { navigation_.build(); });
+    // Each opened scene gets the navigation mesh of its static boxes, built when first asked for.
+    scenes_.onSceneLoaded([this](const std::string&) { navigation_.invalidate(); });
     for (auto& name : Registry::instance().duplicates())
         log_.error("Two classes are registered as '" + name + "'; the second is ignored");
 }

@@ -154,11 +154,23 @@ bool NavMesh::setSettings(const NavMeshSettings& s) {
 
 void NavMesh::clear() { detour_.reset(); }
 
-bool NavMesh::hasMesh() const { return detour_ != nullptr; }
+void NavMesh::invalidate() {
+    detour_.reset();
+    stale_ = true;
+}
 
-int NavMesh::polygonCount() const { return detour_ ? detour_->polygons : 0; }
+bool NavMesh::hasMesh() const {
+    ensureBuilt();
+    return detour_ != nullptr;
+}
+
+int NavMesh::polygonCount() const {
+    ensureBuilt();
+    return detour_ ? detour_->polygons : 0;
+}
 
 bool NavMesh::build() {
+    stale_ = false;
     Geometry g;
     for (BoxCollider* box : world_.findObjectsOfType<BoxCollider>()) {
         // Bodies move and triggers are volumes; a box with bad data was logged by physics.
@@ -301,6 +313,7 @@ bool NavMesh::buildFrom(const Geometry& g, const std::string& what) {
 // --- queries ---
 
 PathStatus NavMesh::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) {
+    ensureBuilt();
     corners.clear();
     if (!detour_ || !finite(from) || !finite(to)) return PathStatus::Invalid;
     Detour& d = *detour_;
@@ -332,6 +345,7 @@ bool NavMesh::calculatePath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) {
 }
 
 bool NavMesh::samplePosition(Vec3 point, float maxDistance, Vec3& hit) {
+    ensureBuilt();
     if (!detour_ || !finite(point) || !(maxDistance >= 0)) return false;
     Detour& d = *detour_;
     const float ext[3] = {maxDistance, maxDistance, maxDistance};
@@ -346,6 +360,7 @@ bool NavMesh::samplePosition(Vec3 point, float maxDistance, Vec3& hit) {
 }
 
 bool NavMesh::moveAlongSurface(Vec3 from, Vec3 to, Vec3& out) {
+    ensureBuilt();
     if (!detour_ || !finite(from) || !finite(to)) return false;
     Detour& d = *detour_;
     dtPolyRef startRef = 0;

@@ -57,6 +57,9 @@ public:
     // no mesh. A scene without geometry has no mesh and that is no error.
     bool build();
     void clear();
+    // The world changed (a scene opened): the mesh is built again at the next query, so it holds the
+    // geometry the scene's first frame switched on (a level controller turns unplayed levels off).
+    void invalidate();
 
     bool hasMesh() const;
     int polygonCount() const;
@@ -78,12 +81,16 @@ private:
     struct Detour;
     struct Geometry;
     bool buildFrom(const Geometry& geometry, const std::string& what);
+    void ensureBuilt() const {
+        if (stale_) const_cast<NavMesh*>(this)->build();
+    }
 
     World& world_;
     Log& log_;
     NavMeshSettings settings_;
     std::unique_ptr<Detour> detour_;  // null: no mesh
     double buildMs_ = 0;
+    bool stale_ = false;
 };
 
 // Walks `budget` metres from `from` along a path's corners, starting towards corners[next] and

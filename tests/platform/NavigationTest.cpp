@@ -387,4 +387,16 @@ TEST_F(Navigation, OpeningASceneBuildsItsMeshFromStaticSolidBoxes) {
     EXPECT_FALSE(nav.calculatePath(kWest, kEast, corners));
 }
 
+TEST_F(Navigation, AfterASceneOpensTheMeshHoldsWhatItsFirstFrameLeftSwitchedOn) {
+    // A level controller switches the levels it doesn't play off in its start: their floors must not
+    // be walkable.
+    ASSERT_TRUE(t.engine().scenes().openNow("NavLevel"));
+    GameObject* far = box(w, "FarFloor", {100, -0.5f, 0}, {10, 1, 10});
+    t.engine().navigation().invalidate();  // as a scene opening does
+    far->setActive(false);
+    Vec3 hit;
+    EXPECT_FALSE(nav.samplePosition({100, 0, 0}, 1, hit));
+    EXPECT_TRUE(nav.samplePosition(kWest, 1, hit));
+}
+
 }  // namespace
