@@ -6,6 +6,7 @@
 
 #include "app/Script.h"
 #include "app/Session.h"
+#include "platform/Screen.h"
 
 namespace app {
 
@@ -13,7 +14,8 @@ namespace {
 
 std::string footer() {
     std::ostringstream s;
-    s << "Without --script and --frames, runs the built-in demo in a fresh temporary data folder.\n"
+    s << "Without --script, --frames and --interactive, runs the built-in demo in a fresh temporary data\n"
+         "folder.\n"
          "Exit codes: 0 passed, 1 an expectation failed or an action was refused, 2 bad command line,\n"
          "script or data folder.\n\nScript commands (see docs/input-scripts.md):\n";
     for (const Command& c : commands()) {
@@ -34,12 +36,19 @@ const CLI::Validator atLeastOne(
     },
     "");
 
+const CLI::Validator screenSize(
+    [](std::string& text) -> std::string {
+        std::string why;
+        return engine::Screen::parse(text, &why) ? "" : why;
+    },
+    "");
+
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CommandLine result;
     Options& o = result.options;
-    std::string script, dataDir, assets;
+    std::string script, dataDir, assets, screen;
     std::int64_t frames = 0;  // signed, so "-3" is refused instead of wrapping around
 
     CLI::App cli{"Trellis School Life, headless: runs the game from its launch scene, driven by an input script,\n"
@@ -67,6 +76,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     cli.add_flag("--realtime", o.realtime, "Run frames on the wall clock instead of the headless clock");
     cli.add_flag("--quiet", o.quiet, "Write only failures, error log lines and the summary");
     cli.add_flag("--screens", o.screens, "Dump the screen (visible texts and buttons) after every scene change");
+    cli.add_flag("--interactive", o.interactive,
+                 "Read script commands (or a button's number from the screen dump) at a prompt and dump the\n"
+                 "screen after each; quit or end of input ends the run");
+    auto* screenOpt = cli.add_option("--screen", screen,
+                                     "Screen size in pixels, WIDTHxHEIGHT (default 2400x1080, a landscape phone)")
+                          ->type_name("WxH")
+                          ->check(screenSize);
 
     try {
         cli.parse(argc, argv);
@@ -79,6 +95,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     if (framesOpt->count()) o.frames = static_cast<std::uint64_t>(frames);
     if (dataOpt->count()) o.dataDir = dataDir;
     if (assetsOpt->count()) o.assets = assets;
+    if (screenOpt->count()) o.screen = *engine::Screen::parse(screen);
+    if (o.interactive && o.script) {
+        err << "trellis: --interactive reads its commands at the prompt; it doesn't take --script\n";
+        result.exitCode = kExitBadInput;
+    }
     if (o.scene.empty()) {
         err << "trellis: --scene needs a scene name\n";
         result.exitCode = kExitBadInput;

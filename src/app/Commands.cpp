@@ -83,17 +83,9 @@ Action press(Args& a) {
     return [path](ScriptRunner& r) {
         GameObject* o = findObject(r.engine().world(), path);
         auto* button = o ? o->getComponent<engine::Button>() : nullptr;
-        std::string refused = "press " + path + " refused: ";
-        if (!o) return r.fail(refused + "no object at that path");
-        if (!button) return r.fail(refused + "the object has no Button");
-        if (!o->activeInHierarchy()) return r.fail(refused + "the button is inactive");
-        if (!button->enabled()) return r.fail(refused + "its Button component is disabled");
-        if (!button->interactable) return r.fail(refused + "the button is not interactable");
-        if (!engine::isShownOnScreen(*button)) return r.fail(refused + "the button's canvas is disabled");
-        r.transcript().event("press: " + path);
-        // The checks above mirror Button::press; a refusal they don't know of still fails the run.
-        if (!button->press()) return r.fail(refused + "the button didn't take the press");
-        return Status::Continue;
+        if (!o) return r.fail("press " + path + " refused: no object at that path");
+        if (!button) return r.fail("press " + path + " refused: the object has no Button");
+        return pressButton(r, *button, path);
     };
 }
 
@@ -435,6 +427,18 @@ Action quit(Args&) {
 }
 
 }  // namespace
+
+Status pressButton(ScriptRunner& r, engine::Button& button, const std::string& shown) {
+    const std::string refused = "press " + shown + " refused: ";
+    if (!button.gameObject()->activeInHierarchy()) return r.fail(refused + "the button is inactive");
+    if (!button.enabled()) return r.fail(refused + "its Button component is disabled");
+    if (!button.interactable) return r.fail(refused + "the button is not interactable");
+    if (!engine::isShownOnScreen(button)) return r.fail(refused + "the button's canvas is disabled");
+    r.transcript().event("press: " + shown);
+    // The checks above mirror Button::press; a refusal they don't know of still fails the run.
+    if (!button.press()) return r.fail(refused + "the button didn't take the press");
+    return Status::Continue;
+}
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {

@@ -29,6 +29,7 @@ std::string number(float v) { return fmt::format("{:g}", v); }
 class Dumper {
 public:
     std::vector<std::string> lines;
+    std::vector<engine::Ref<engine::Button>> buttons;
 
     void object(const GameObject& o, int depth) {
         if (!o.activeInHierarchy() || o.isDestroying()) return;
@@ -47,8 +48,6 @@ public:
     }
 
 private:
-    int buttons_ = 0;
-
     static std::string canvasLabel(const GameObject& o) {
         const auto* canvas = o.getComponent<engine::Canvas>();
         if (!canvas || !canvas->enabled()) return {};
@@ -59,12 +58,13 @@ private:
         std::string out;
         auto add = [&](const std::string& what) { out += (out.empty() ? "" : ", ") + what; };
         for (const auto& c : o.components()) {
-            const engine::Component* w = c.get();
+            engine::Component* w = c.get();
             if (!engine::isShownOnScreen(*w)) continue;
             if (auto* text = dynamic_cast<const engine::Text*>(w)) {
                 add("text " + jsonQuoted(text->text));
-            } else if (auto* button = dynamic_cast<const engine::Button*>(w)) {
-                add(fmt::format("button {}{}", ++buttons_, button->interactable ? "" : " (not interactable)"));
+            } else if (auto* button = dynamic_cast<engine::Button*>(w)) {
+                buttons.emplace_back(button);
+                add(fmt::format("button {}{}", buttons.size(), button->interactable ? "" : " (not interactable)"));
             } else if (auto* toggle = dynamic_cast<const engine::Toggle*>(w)) {
                 add(fmt::format("toggle {}{}", toggle->isOn() ? "on" : "off",
                                 toggle->interactable ? "" : " (not interactable)"));
@@ -84,11 +84,13 @@ private:
 
 }  // namespace
 
-std::vector<std::string> screenLines(engine::World& world) {
+ScreenShot shootScreen(engine::World& world) {
     Dumper d;
     for (engine::Scene* scene : {&world.activeScene(), &world.keptScene()})
         for (const GameObject* root : scene->roots()) d.object(*root, 0);
-    return std::move(d.lines);
+    return {std::move(d.lines), std::move(d.buttons)};
 }
+
+std::vector<std::string> screenLines(engine::World& world) { return shootScreen(world).lines; }
 
 }  // namespace app

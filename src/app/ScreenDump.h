@@ -16,12 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/Button.h"
+
 namespace engine {
 class World;
 }
 
 namespace app {
 
+// The dump's lines and its buttons, in the order they are numbered: buttons[0] is "button 1".
+struct ScreenShot {
+    std::vector<std::string> lines;
+    std::vector<engine::Ref<engine::Button>> buttons;
+};
+ScreenShot shootScreen(engine::World& world);
 std::vector<std::string> screenLines(engine::World& world);
 
 // A text as the dump and the transcript quote it: JSON string syntax, never more than one line.

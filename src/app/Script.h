@@ -21,6 +21,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace engine {
+class Button;
+}
+
 namespace app {
 
 class ScriptRunner;
@@ -108,5 +112,8 @@ struct Command {
 
 // The table of commands, in the order --help and the docs list them.
 const std::vector<Command>& commands();
+
+// Presses `button` as the press command does, with its refusals; `shown` names it in the lines.
+Status pressButton(ScriptRunner& runner, engine::Button& button, const std::string& shown);
 
 }  // namespace app

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "app/ScreenDump.h"
 #include "platform/Engine.h"
 
 namespace app {
@@ -12,30 +11,45 @@ ScriptRunner::ScriptRunner(engine::Engine& engine, std::function<void()> stepFra
     : engine_(engine), stepFrame_(std::move(stepFrame)), transcript_(transcript), frameLimit_(frameLimit) {}
 
 Outcome ScriptRunner::run(const Script& script) {
-    file_ = script.file;
-    // The launch scene opened before the script: it is dumped like any other, after a frame.
-    scenesSeen_ = 0;
-    dumpPending_ = false;
-    afterFrame();
+    begin(script.file);
     Outcome outcome = Outcome::Completed;
     for (const Step& step : script.steps) {
-        current_ = &step;
-        Status status = step.run(*this);
-        // A press or a call may have asked the application to quit.
-        if (status == Status::Continue && engine_.app().quitRequested()) status = quitting();
+        const Status status = runStep(step);
         if (status == Status::Failed) outcome = Outcome::Failed;
         if (status == Status::Quit) outcome = Outcome::Quit;
         if (outcome != Outcome::Completed) break;
     }
-    current_ = nullptr;
-    flushSceneDump();  // a scene that opened in the last frame run
+    end();
     return outcome;
 }
 
-void ScriptRunner::dumpScreen() {
-    const std::vector<std::string> lines = screenLines(engine_.world());
+void ScriptRunner::begin(std::string file) {
+    file_ = std::move(file);
+    // The launch scene opened before the script: it is dumped like any other, after a frame.
+    scenesSeen_ = 0;
+    dumpPending_ = false;
+    afterFrame();
+}
+
+Status ScriptRunner::runStep(const Step& step) {
+    current_ = &step;
+    Status status = step.run(*this);
+    // A press or a call may have asked the application to quit.
+    if (status == Status::Continue && engine_.app().quitRequested()) status = quitting();
+    current_ = nullptr;
+    return status;
+}
+
+void ScriptRunner::end() {
+    flushSceneDump();  // a scene that opened in the last frame run
+}
+
+void ScriptRunner::dumpScreen(bool evenWhenQuiet) {
+    ScreenShot shot = shootScreen(engine_.world());
     const std::string& scene = engine_.scenes().activeSceneName();
-    transcript_.block(lines.empty() ? "screen: " + scene + ", nothing on screen" : "screen: " + scene, lines);
+    transcript_.block(shot.lines.empty() ? "screen: " + scene + ", nothing on screen" : "screen: " + scene, shot.lines,
+                      evenWhenQuiet);
+    lastButtons_ = std::move(shot.buttons);
 }
 
 // Called after every frame (and once before the first): a scene opened in a frame is dumped after

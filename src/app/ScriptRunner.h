@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/ScreenDump.h"
 #include "app/Script.h"
 #include "app/Transcript.h"
 
@@ -26,11 +27,21 @@ public:
 
     Outcome run(const Script& script);
 
+    // The same, a step at a time, for commands that arrive one by one (the interactive prompt):
+    // begin, then runStep for each (Failed and Quit are the caller's to act on), then end.
+    // `file` names the source in FAILED lines.
+    void begin(std::string file);
+    Status runStep(const Step& step);
+    void end();
+
     // With dumps on, the screen is dumped once each newly opened scene (the launch scene too) has
     // run its first frame, or at the end of the run if no frame came.
     void setScreenDumps(bool on) { screenDumps_ = on; }
-    // Writes the screen dump of the open scene now.
-    void dumpScreen();
+    // Writes the screen dump of the open scene now (also in a quiet transcript when `evenWhenQuiet`)
+    // and remembers its buttons.
+    void dumpScreen(bool evenWhenQuiet = false);
+    // The buttons of the last dump written, in their numbering order (some may be gone since).
+    const std::vector<engine::Ref<engine::Button>>& lastDumpButtons() const { return lastButtons_; }
 
     // --- used by the commands ---
     engine::Engine& engine() { return engine_; }
@@ -66,6 +77,7 @@ private:
     bool screenDumps_ = false;
     std::size_t scenesSeen_ = 0;  // scenes of the transcript already dumped or pending
     bool dumpPending_ = false;
+    std::vector<engine::Ref<engine::Button>> lastButtons_;
     std::string file_;
     const Step* current_ = nullptr;
 };

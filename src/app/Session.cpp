@@ -11,11 +11,13 @@
 
 #include <fmt/format.h>
 
+#include "app/Interactive.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/Transcript.h"
 #include "levelplay/GameController.h"
 #include "platform/Engine.h"
+#include "shell/GameCompleteButtonHandler.h"
 #include "ui/UIToggleHandler.h"
 
 namespace app {
@@ -116,7 +118,7 @@ bool chooseDataFolder(const Options& o, engine::EngineSettings& settings, std::u
             return false;
         }
         settings.app.dataDirOverride = *o.dataDir;
-    } else if (!o.script && !o.frames) {
+    } else if (!o.script && !o.frames && !o.interactive) {
         std::string why;
         temporary = TemporaryFolder::create(why);
         if (!temporary) {
@@ -130,9 +132,10 @@ bool chooseDataFolder(const Options& o, engine::EngineSettings& settings, std::u
 
 }  // namespace
 
-int run(const Options& o, std::ostream& out, std::ostream& err) {
-    // The script first: a bad one is refused before anything is created.
-    std::optional<Script> script = chooseScript(o, err);
+int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in) {
+    // The script first: a bad one is refused before anything is created. Interactive runs read
+    // theirs line by line later.
+    std::optional<Script> script = o.interactive ? Script{} : chooseScript(o, err);
     if (!script) return kExitBadInput;
     if (o.assets && !fs::is_directory(*o.assets)) {
         err << "trellis: --assets " << o.assets->string() << ": not a folder\n";
@@ -145,10 +148,16 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
 
     // The interface toggles read the fight flag of the level controller, a layer they don't link.
     UIToggleHandler::canFightSource = [] { return GameController::canFight; };
+    // The result screen shows how the last level ended, which the level controller keeps.
+    Trellis::GameCompleteButtonHandler::levelCompleteStatusSource = [] {
+        return static_cast<int>(GameController::levelCompleteStatus);
+    };
 
     Transcript transcript(out, o.quiet);
     auto game = std::make_unique<engine::Engine>(settings);
     transcript.attach(*game);
+    // The size belongs to the engine, so it is set once the engine exists; parsing checked it.
+    engine::Screen::setSize(o.screen.width, o.screen.height);
     if (!game->scenes().sceneExists(o.scene)) {
         err << "trellis: --scene " << o.scene << ": there is no scene of that name in "
             << (game->resources().root() / "scenes").string() << '\n';
@@ -164,8 +173,9 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
     engine::RealtimeDriver realtime(*game, o.fps);
     std::function<void()> step = [&] { o.realtime ? realtime.step() : headless.step(); };
     ScriptRunner runner(*game, step, transcript, o.frames.value_or(kDefaultFrameLimit));
-    runner.setScreenDumps(o.screens);
-    const Outcome outcome = runner.run(*script);
+    // At the prompt every step is followed by a dump already.
+    runner.setScreenDumps(o.screens && !o.interactive);
+    const Outcome outcome = o.interactive ? runInteractive(runner, in, out) : runner.run(*script);
     // The process ends here, whatever the outcome: the components hear of it as a quit.
     game->notifyQuit();
 

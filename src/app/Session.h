@@ -7,10 +7,13 @@
 // 2 a bad command line, script or data folder.
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "platform/Screen.h"
 
 namespace app {
 
@@ -33,6 +36,9 @@ struct Options {
     bool realtime = false;
     bool quiet = false;
     bool screens = false;  // dump the screen after every scene change
+    // Read commands at a prompt from the input stream instead of running a script.
+    bool interactive = false;
+    engine::ScreenSize screen = engine::Screen::kDefault;
 };
 
 // Parses argv. Returns the options, or the exit code when the program should end at once
@@ -50,7 +56,8 @@ std::optional<std::string> prepareDataFolder(const std::filesystem::path& dir);
 std::string_view demoScript();
 inline constexpr const char* kDemoScriptName = "demo.script";
 
-// Runs the program; the transcript goes to `out`, start-up errors to `err`. Returns the exit code.
-int run(const Options& options, std::ostream& out, std::ostream& err);
+// Runs the program; the transcript goes to `out`, start-up errors to `err`; interactive runs read
+// their commands from `in`. Returns the exit code.
+int run(const Options& options, std::ostream& out, std::ostream& err, std::istream& in = std::cin);
 
 }  // namespace app

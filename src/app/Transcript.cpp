@@ -80,8 +80,8 @@ void Transcript::event(std::string_view text) {
 
 void Transcript::failure(std::string_view text) { write(text); }
 
-void Transcript::block(std::string_view header, const std::vector<std::string>& lines) {
-    if (quiet_) return;
+void Transcript::block(std::string_view header, const std::vector<std::string>& lines, bool evenWhenQuiet) {
+    if (quiet_ && !evenWhenQuiet) return;
     write(header);
     for (const auto& line : lines) out_ << "    " << oneLine(line) << '\n';
 }

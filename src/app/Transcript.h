@@ -38,8 +38,8 @@ public:
 
     void event(std::string_view text);    // hidden when quiet
     // An event followed by lines of its own (a screen dump), written indented without the
-    // frame prefix; hidden when quiet.
-    void block(std::string_view header, const std::vector<std::string>& lines);
+    // frame prefix; hidden when quiet unless `evenWhenQuiet` (what a person at the prompt looks at).
+    void block(std::string_view header, const std::vector<std::string>& lines, bool evenWhenQuiet = false);
     void failure(std::string_view text);  // always written
     void summary(const RunSummary& s);
 

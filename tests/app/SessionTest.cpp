@@ -42,7 +42,7 @@ Parsed parse(std::vector<const char*> args) {
 
 TEST(CommandLine, ReadsEveryOption) {
     auto p = parse({"--script", "a.script", "--frames", "500", "--data-dir", "d", "--assets", "as", "--scene", "Splash",
-                    "--fps", "30", "--realtime", "--quiet", "--screens"});
+                    "--fps", "30", "--realtime", "--quiet", "--screens", "--screen", "1280X720"});
     ASSERT_FALSE(p.cl.exitCode) << p.err;
     const Options& o = p.cl.options;
     EXPECT_EQ(o.script, std::filesystem::path("a.script"));
@@ -54,6 +54,12 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_TRUE(o.realtime);
     EXPECT_TRUE(o.quiet);
     EXPECT_TRUE(o.screens);
+    EXPECT_EQ(o.screen, (engine::ScreenSize{1280, 720}));
+    EXPECT_FALSE(o.interactive);
+    auto i = parse({"--interactive", "--frames", "50"});
+    ASSERT_FALSE(i.cl.exitCode) << i.err;
+    EXPECT_TRUE(i.cl.options.interactive);
+    EXPECT_EQ(i.cl.options.frames, 50u);
 }
 
 TEST(CommandLine, DefaultsRunTheDemoHeadless) {
@@ -65,6 +71,7 @@ TEST(CommandLine, DefaultsRunTheDemoHeadless) {
     EXPECT_EQ(p.cl.options.scene, "StartupLoading");
     EXPECT_EQ(p.cl.options.fps, 60);
     EXPECT_FALSE(p.cl.options.realtime);
+    EXPECT_EQ(p.cl.options.screen, (engine::ScreenSize{2400, 1080}));
 }
 
 TEST(CommandLine, RefusesBadArgumentsWithExitCodeTwo) {
@@ -77,6 +84,16 @@ TEST(CommandLine, RefusesBadArgumentsWithExitCodeTwo) {
         {{"--fps", "many"}, "--fps"},
         {{"--scene", ""}, "--scene needs a scene name"},
         {{"--unknown"}, "--unknown"},
+        {{"--screen", "0x1080"}, "--screen: expected WIDTHxHEIGHT in pixels, such as 2400x1080, found '0x1080'"},
+        {{"--screen", "2400x-1"}, "found '2400x-1'"},
+        {{"--screen", "16385x100"}, "each side must be 1..16384"},
+        {{"--screen", "2400"}, "found '2400'"},
+        {{"--screen", "x1080"}, "found 'x1080'"},
+        {{"--screen", "2400x1080x2"}, "found '2400x1080x2'"},
+        {{"--screen", "2400.5x1080"}, "found '2400.5x1080'"},
+        {{"--screen", "99999999999x1"}, "found '99999999999x1'"},
+        {{"--screen"}, "--screen"},
+        {{"--interactive", "--script", "a.script"}, "--interactive reads its commands at the prompt"},
         {{"stray"}, "stray"},
     };
     for (const auto& [args, message] : cases) {

@@ -1,0 +1,115 @@
+#include "app/Interactive.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "platform/Button.h"
+#include "platform/GameObject.h"
+
+namespace app {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool allDigits(std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+void listCommands(std::ostream& out, std::string_view topic) {
+    auto entry = [&](std::string_view usage, std::string_view help) {
+        out << "  " << usage << std::string(usage.size() < 38 ? 38 - usage.size() : 1, ' ') << help << '\n';
+    };
+    bool any = false;
+    for (const Command& c : commands())
+        if (c.name.starts_with(topic)) {
+            entry(c.usage, c.help);
+            any = true;
+        }
+    if (!topic.empty()) {
+        if (!any) out << "error: no command starts with '" << topic << "'; type help for the list\n";
+        return;
+    }
+    entry("N", "press button N of the last screen dump");
+    entry("help [WORD]", "list the commands (those starting with WORD)");
+    out << "  Only the waiting commands (wait, wait-real, frames, wait-scene, stick, walk-to) run frames.\n";
+}
+
+// Press button N of the last dump. The buttons are held weakly: one gone since is refused.
+Step pressNumbered(const ScriptRunner& runner, std::size_t n, int lineNo, std::string source) {
+    engine::Ref<engine::Button> button = runner.lastDumpButtons()[n - 1];
+    std::string shown = button ? fmt::format("{} (button {})", button->gameObject()->path(), n) : "";
+    return {lineNo, std::move(source), [button, shown, n](ScriptRunner& r) {
+                if (!button) return r.fail(fmt::format("press button {} refused: it is gone from the screen", n));
+                return pressButton(r, *button, shown);
+            }};
+}
+
+// The step a typed line asks for, or nothing to run: a blank line, help, or an error (written).
+std::optional<Step> readLine(const ScriptRunner& runner, std::string_view line, int lineNo, std::ostream& out) {
+    line = trim(line);
+    if (line.empty() || line.front() == '#') return std::nullopt;
+    if (line == "help" || line.starts_with("help ")) {
+        listCommands(out, trim(line.substr(4)));
+        return std::nullopt;
+    }
+    if (allDigits(line)) {
+        const std::size_t count = runner.lastDumpButtons().size();
+        std::size_t n = 0;
+        auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), n);
+        if (ec != std::errc() || n < 1 || n > count) {
+            if (count == 0) out << "error: the last screen has no buttons to press\n";
+            else out << fmt::format("error: there is no button {} on the last screen (it has 1..{})\n", line, count);
+            return std::nullopt;
+        }
+        return pressNumbered(runner, n, lineNo, std::string(line));
+    }
+    auto parsed = parseScript(line, kInteractiveInputName);
+    if (const auto* e = std::get_if<ScriptError>(&parsed)) {
+        out << "error: " << e->reason
+            << (e->reason.starts_with("unknown command") ? "; type help for the list of commands" : "") << '\n';
+        return std::nullopt;
+    }
+    Script& script = std::get<Script>(parsed);
+    if (script.steps.empty()) return std::nullopt;
+    Step step = std::move(script.steps.front());
+    step.line = lineNo;
+    return step;
+}
+
+}  // namespace
+
+Outcome runInteractive(ScriptRunner& runner, std::istream& in, std::ostream& out) {
+    runner.begin(kInteractiveInputName);
+    out << "Type an input-script command, a button's number from the screen dump, help, or quit "
+           "(end of input quits too).\n";
+    runner.dumpScreen(/*evenWhenQuiet=*/true);
+    bool failed = false;
+    std::string line;
+    // Bounded by the input: every pass reads a line or ends.
+    for (int lineNo = 1;; ++lineNo) {
+        out << kPrompt << std::flush;
+        if (!std::getline(in, line)) {
+            out << '\n';  // the summary starts on a line of its own, not after the prompt
+            runner.transcript().event("end of input: the run ends");
+            break;
+        }
+        std::optional<Step> step = readLine(runner, line, lineNo, out);
+        if (!step) continue;
+        const Status status = runner.runStep(*step);
+        if (status == Status::Failed) failed = true;
+        if (status == Status::Quit) break;
+        runner.dumpScreen(/*evenWhenQuiet=*/true);
+    }
+    runner.end();
+    return failed ? Outcome::Failed : Outcome::Quit;
+}
+
+}  // namespace app

@@ -1,0 +1,10 @@
+#include "ui/SceneExit.h"
+
+#include "platform/Engine.h"
+
+TRELLIS_REGISTER(SceneExit)
+void SceneExit::bind(engine::ClassBuilder<SceneExit>&) {}
+
+void SceneExit::update() {
+    if (engine::input().backKeyDown()) engine::scenes().loadScene("SchoolSceneMenu");
+}

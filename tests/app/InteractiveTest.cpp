@@ -1,0 +1,270 @@
+// The interactive prompt fed from a string: numbers press the buttons of the last dump, bad lines
+// are refused with the prompt again, failures don't end the run, quit and end of input do.
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/Interactive.h"
+#include "app/Session.h"
+#include "platform/Button.h"
+#include "platform/Canvas.h"
+#include "platform/Screen.h"
+#include "support/TestEngine.h"
+
+using namespace app;
+using engine::GameObject;
+using testing_support::TestEngine;
+
+// Counts the clicks of the button on its own object.
+class PressCounter : public engine::Component {
+    TRELLIS_CLASS(PressCounter)
+public:
+    int presses = 0;
+    void Press() { ++presses; }
+};
+TRELLIS_REGISTER(PressCounter)
+void PressCounter::bind(engine::ClassBuilder<PressCounter>& b) { b.op("Press", &PressCounter::Press); }
+
+// Asks the application to quit once half a second of game time has passed, as an exit dialog would.
+class LateQuitter : public engine::Component {
+    TRELLIS_CLASS(LateQuitter)
+public:
+    void update() override {
+        if (engine::time().time >= 0.5) engine::app().quit();
+    }
+};
+TRELLIS_REGISTER(LateQuitter)
+void LateQuitter::bind(engine::ClassBuilder<LateQuitter>&) {}
+
+// Logs the screen size the engine has when its scene starts.
+class ScreenReporter : public engine::Component {
+    TRELLIS_CLASS(ScreenReporter)
+public:
+    void start() override {
+        engine::log().info("screen " + std::to_string(engine::Screen::width()) + "x" +
+                           std::to_string(engine::Screen::height()));
+    }
+};
+TRELLIS_REGISTER(ScreenReporter)
+void ScreenReporter::bind(engine::ClassBuilder<ScreenReporter>&) {}
+
+namespace {
+
+std::size_t count(const std::string& text, std::string_view fragment) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+    return n;
+}
+
+// A canvas "Menu" with buttons A, B and C, each counting its own presses.
+struct Prompt : ::testing::Test {
+    TestEngine t{testing_support::platformFixtures(), "prompt"};
+    std::ostringstream out;
+    Transcript transcript{out, /*quiet=*/false};
+    GameObject* menu = nullptr;
+    std::vector<PressCounter*> counters;
+
+    void SetUp() override {
+        transcript.attach(t.engine());
+        ASSERT_TRUE(t.engine().scenes().openNow("Other"));
+        engine::World& w = t.engine().world();
+        menu = w.createObject("Menu");
+        menu->addComponent<engine::Canvas>();
+        for (const char* name : {"A", "B", "C"}) {
+            GameObject* o = w.createObject(name, menu);
+            auto* counter = o->addComponent<PressCounter>();
+            auto* button = o->addComponent<engine::Button>();
+            engine::SceneAction click;
+            click.target = counter;
+            click.op = engine::classInfoOf<PressCounter>()->op("Press");
+            button->onClick.actions.push_back(click);
+            counters.push_back(counter);
+        }
+    }
+
+    Outcome type(const std::string& input, std::uint64_t frameLimit = 100'000) {
+        std::istringstream in(input);
+        ScriptRunner r(t.engine(), [this] { t.driver().step(); }, transcript, frameLimit);
+        return runInteractive(r, in, out);
+    }
+    std::vector<int> presses() const {
+        std::vector<int> n;
+        for (const PressCounter* c : counters) n.push_back(c->presses);
+        return n;
+    }
+    bool wrote(std::string_view fragment) const { return out.str().find(fragment) != std::string::npos; }
+};
+
+TEST_F(Prompt, ANumberPressesThatButtonOfTheLastDump) {
+    EXPECT_EQ(type("2\n3\n2\n"), Outcome::Quit) << out.str();
+    EXPECT_EQ(presses(), (std::vector<int>{0, 2, 1}));
+    EXPECT_TRUE(wrote("press: Menu/B (button 2)\n")) << out.str();
+    EXPECT_TRUE(wrote("      C: button 3\n")) << out.str();
+}
+
+TEST_F(Prompt, NumbersFollowTheDumpAfterTheScreenChanged) {
+    // With A hidden, the next dump numbers B as 1 and C as 2: "1" now means B.
+    EXPECT_EQ(type("call Menu/A GameObject.SetActive false\n1\n2\n3\n"), Outcome::Quit) << out.str();
+    EXPECT_EQ(presses(), (std::vector<int>{0, 1, 1}));
+    EXPECT_TRUE(wrote("error: there is no button 3 on the last screen (it has 1..2)")) << out.str();
+}
+
+TEST_F(Prompt, ARefusedPressIsAFailureAndThePromptComesAgain) {
+    menu->findChild("A")->getComponent<engine::Button>()->interactable = false;
+    EXPECT_EQ(type("1\n2\n"), Outcome::Failed) << out.str();
+    EXPECT_EQ(presses(), (std::vector<int>{0, 1, 0}));
+    EXPECT_TRUE(wrote("FAILED input:1: press Menu/A (button 1) refused: the button is not interactable")) << out.str();
+}
+
+struct BadLine {
+    const char* line;
+    const char* error;
+};
+
+TEST_F(Prompt, BadLinesAreRefusedAndTheSessionGoesOn) {
+    const BadLine cases[] = {
+        {"jump", "error: unknown command 'jump'; type help for the list of commands"},
+        {"wait", "error: wait: missing SECONDS (usage: wait SECONDS)"},
+        {"wait soon", "error: wait: SECONDS must be a number, found 'soon'"},
+        {"expect", "error: expect needs one of: scene"},
+        {"press \"Menu/A", "error: press: quoted text is not closed"},
+        {"\"press\"", "error: a line must start with a command"},
+        {"0", "error: there is no button 0 on the last screen (it has 1..3)"},
+        {"4", "error: there is no button 4 on the last screen (it has 1..3)"},
+        {"99999999999999999999999", "error: there is no button 99999999999999999999999"},
+        {"help fly", "error: no command starts with 'fly'"},
+    };
+    for (const auto& c : cases) {
+        out.str("");
+        const std::uint64_t before = t.driver().frames();
+        // Each bad line is followed by one that works: the prompt still reads and runs commands.
+        EXPECT_EQ(type(std::string(c.line) + "\nframes 1\n"), Outcome::Quit) << c.line << "\n" << out.str();
+        EXPECT_TRUE(wrote(c.error)) << c.line << "\n" << out.str();
+        EXPECT_EQ(t.driver().frames(), before + 1) << c.line;
+        EXPECT_EQ(count(out.str(), kPrompt), 3u) << c.line;
+        EXPECT_FALSE(wrote("FAILED")) << c.line;
+    }
+    EXPECT_EQ(presses(), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(Prompt, BlankLinesAndCommentsDoNothing) {
+    EXPECT_EQ(type("\n   \n# a note to self\n"), Outcome::Quit);
+    EXPECT_EQ(count(out.str(), "screen: Other"), 1u) << "only the dump at the start";
+    EXPECT_EQ(count(out.str(), kPrompt), 4u);
+    EXPECT_EQ(t.driver().frames(), 0u);
+}
+
+TEST_F(Prompt, EveryStepIsFollowedByADumpEvenAFailedOne) {
+    EXPECT_EQ(type("frames 2\nexpect scene Elsewhere\nset-pref Coins 5\n"), Outcome::Failed) << out.str();
+    EXPECT_EQ(count(out.str(), "screen: Other\n"), 4u) << out.str();
+    EXPECT_TRUE(wrote("FAILED input:2: expected scene Elsewhere, found scene Other")) << out.str();
+    EXPECT_TRUE(wrote("pref: Coins = 5")) << "the line after a failure still ran";
+}
+
+TEST_F(Prompt, EndOfInputEndsTheRunCleanly) {
+    // The last line has no line break: it still runs before the end.
+    EXPECT_EQ(type("frames 3"), Outcome::Quit);
+    EXPECT_EQ(t.driver().frames(), 3u);
+    EXPECT_TRUE(out.str().ends_with(std::string(kPrompt) + "\n[f     3 | game    0.05 | real    0.05] end of input: "
+                                                            "the run ends\n"))
+        << out.str();
+    out.str("");
+    EXPECT_EQ(type(""), Outcome::Quit);
+    EXPECT_EQ(count(out.str(), kPrompt), 1u);
+}
+
+TEST_F(Prompt, QuitEndsTheRunAndTheRestIsNotRead) {
+    EXPECT_EQ(type("quit\n1\nframes 5\n"), Outcome::Quit);
+    EXPECT_EQ(t.driver().frames(), 0u);
+    EXPECT_EQ(presses(), (std::vector<int>{0, 0, 0}));
+    EXPECT_TRUE(wrote("quit: the application quits"));
+    EXPECT_EQ(count(out.str(), kPrompt), 1u);
+}
+
+TEST_F(Prompt, TheGameQuittingEndsTheRun) {
+    t.engine().world().createObject("Exit")->addComponent<LateQuitter>();
+    EXPECT_EQ(type("wait 5\nframes 100\n"), Outcome::Quit);
+    EXPECT_EQ(t.driver().frames(), 30u);
+    EXPECT_TRUE(wrote("the application quit; the run ends")) << out.str();
+}
+
+TEST_F(Prompt, TheFrameCapFailsWaitsButNotThePrompt) {
+    EXPECT_EQ(type("frames 10\nframes 1\n1\n", /*frameLimit=*/10), Outcome::Failed) << out.str();
+    EXPECT_TRUE(wrote("FAILED input:2: the run reached its frame limit of 10 frames")) << out.str();
+    EXPECT_EQ(presses(), (std::vector<int>{1, 0, 0}));
+}
+
+TEST_F(Prompt, HelpListsTheCommandsOrThoseStartingWithAWord) {
+    EXPECT_EQ(type("help\n"), Outcome::Quit);
+    for (const Command& c : commands()) EXPECT_TRUE(wrote("  " + std::string(c.usage) + " ")) << c.usage;
+    EXPECT_TRUE(wrote("  N ")) << out.str();
+    out.str("");
+    EXPECT_EQ(type("help expect\n"), Outcome::Quit);
+    EXPECT_TRUE(wrote("expect scene NAME"));
+    EXPECT_TRUE(wrote("expect log FRAGMENT"));
+    EXPECT_FALSE(wrote("wait SECONDS"));
+    EXPECT_EQ(t.driver().frames(), 0u);
+}
+
+// --- the whole program ---
+
+struct InteractiveRun : ::testing::Test {
+    std::filesystem::path dir = testing_support::makeTempDir("interactive");
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    struct Ran {
+        int code;
+        std::string out, err;
+    };
+    Ran run(Options o, const std::string& input) {
+        o.interactive = true;
+        o.dataDir = dir / "data";
+        std::ostringstream out, err;
+        std::istringstream in(input);
+        int code = app::run(o, out, err, in);
+        return {code, out.str(), err.str()};
+    }
+};
+
+TEST_F(InteractiveRun, ThePromptPlaysTheLaunchFlowAndEndsWithTheSummary) {
+    struct Case {
+        const char* input;
+        int code;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"wait-scene MainMenu\nquit\n", kExitPassed, "summary: passed, 0 expectations met, ended in MainMenu\n"},
+        {"wait-scene MainMenu\nexpect scene MainMenu\n", kExitPassed, "summary: passed, 1 expectation met"},
+        {"expect scene MainMenu\nwait-scene MainMenu\n", kExitFailed, "summary: FAILED, 0 expectations met, ended in "
+                                                                      "MainMenu"},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        o.quiet = true;  // the dumps are written all the same
+        Ran r = run(o, c.input);
+        EXPECT_EQ(r.code, c.code) << c.input << r.out << r.err;
+        EXPECT_NE(r.out.find(c.result), std::string::npos) << c.input << r.out;
+        EXPECT_NE(r.out.find("screen: MainMenu\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("scene: StartupLoading -> MainMenu"), std::string::npos) << "quiet hides events";
+    }
+}
+
+TEST_F(InteractiveRun, TheScreenSizeReachesTheEngine) {
+    std::filesystem::create_directories(dir / "assets" / "scenes");
+    std::ofstream(dir / "assets" / "scenes" / "Probe.json")
+        << R"({ "objects": [ { "name": "Probe", "components": [ { "type": "ScreenReporter" } ] } ] })";
+    const std::pair<engine::ScreenSize, const char*> cases[] = {{engine::Screen::kDefault, "log: screen 2400x1080"},
+                                                                {{1280, 720}, "log: screen 1280x720"},
+                                                                {{1080, 2400}, "log: screen 1080x2400"}};
+    for (const auto& [size, line] : cases) {
+        Options o;
+        o.assets = dir / "assets";
+        o.scene = "Probe";
+        o.screen = size;
+        Ran r = run(o, "frames 1\n");
+        EXPECT_EQ(r.code, kExitPassed) << r.out << r.err;
+        EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace
