@@ -384,7 +384,7 @@ TEST_F(Runner, AQuietTranscriptKeepsFailuresAndErrorsOnly) {
     EXPECT_NE(s.find("FAILED q.script:5: expected scene GamePlay"), std::string::npos) << s;
 }
 
-TEST(Demo, VisitsLevelSelectionThreeTimesThenWinsLevelZero) {
+TEST(Demo, IsThePlayersJourneyFromLaunchToQuit) {
     TestEngine t{engine::defaultAssetRoot(), "demo"};
     std::ostringstream out;
     Transcript transcript(out, false);
@@ -392,14 +392,15 @@ TEST(Demo, VisitsLevelSelectionThreeTimesThenWinsLevelZero) {
     ASSERT_TRUE(t.engine().scenes().openNow("StartupLoading"));
     ScriptRunner r(t.engine(), [&] { t.driver().step(); }, transcript, kDefaultFrameLimit);
     EXPECT_EQ(r.run(std::get<Script>(parseScript(demoScript(), kDemoScriptName))), Outcome::Quit) << out.str();
-    std::vector<std::string> trip = {"Loading", "LevelSelection", "Loading", "MainMenu"};
-    std::vector<std::string> expected = {"StartupLoading", "MainMenu"};
-    for (int i = 0; i < 3; ++i) expected.insert(expected.end(), trip.begin(), trip.end());
-    expected.insert(expected.end(), {"Loading", "GamePlay", "GameComplete"});
+    std::vector<std::string> expected = {"StartupLoading", "MainMenu",     "Loading", "LevelSelection", "Loading",
+                                         "GamePlay",       "GameComplete", "Loading", "GamePlay",       "Loading",
+                                         "MainMenu",       "Loading",      "Garage",  "Loading",        "MainMenu"};
     EXPECT_EQ(transcript.scenes(), expected);
-    // The objective, the success dialog and the result, as the transcript shows them.
+    // Every screen of the journey, as the transcript shows it.
     const std::string s = out.str();
-    for (const char* shown : {"OkButton: button 1", "GameCompleteDialog\n", "Result: text \"Level Complete\""})
+    for (const char* shown : {"WelcomeBonusDialog\n", "screen: LevelSelection\n", "OkButton: button 1",
+                              "GameCompleteDialog\n", "LevelCompleteScreen\n", "PauseScreen\n", "screen: Garage\n",
+                              "Question: text \"Are You Sure You Want To Exit?\"", "log: Quitting Application"})
         EXPECT_NE(s.find(shown), std::string::npos) << shown;
     EXPECT_TRUE(t.errors.empty()) << t.errors.front();
 }

@@ -247,7 +247,7 @@ TEST(Session, TheDemoPassesAndLeavesNoDataBehind) {
     else ::unsetenv("TMPDIR");
     EXPECT_EQ(r.code, kExitPassed) << r.out << r.err;
     EXPECT_NE(r.out.find("summary: passed,"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("ended in GameComplete"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ended in MainMenu"), std::string::npos) << r.out;
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
     std::filesystem::remove_all(tmp);
 }
