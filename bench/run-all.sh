@@ -31,6 +31,9 @@ flags_for() {
         bench_preferences) echo "--benchmark_min_time=0.2" ;;
         bench_gameplay) echo "--benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
         bench_navigation) echo "--benchmark_min_time=0.2 --benchmark_min_warmup_time=0.05 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true" ;;
+        # The loads fix their own iteration counts (a fresh engine each); no repetitions, so
+        # first_ms stays the process's first open of each scene.
+        bench_sceneload) echo "--benchmark_min_time=0.2" ;;
         *) echo "" ;;
     esac
 }
@@ -222,9 +225,32 @@ if [[ " ${programs[*]} " == *" bench_navigation "* ]]; then
     done
 fi
 
+# --- 7. scene load ---
+if [[ " ${programs[*]} " == *" bench_sceneload "* ]]; then
+    echo
+    echo "Scene load, file to first frame (openNow + one HeadlessDriver step, fresh engine; baseline: read + nlohmann::json::parse of the file)"
+    lrow() { printf '  %-18s %9s %9s %9s %8s   %-22s %9s %9s %s\n' "$@"; }
+    lrow "scene" "file KiB" "load ms" "parse ms" "ratio" "target" "first ms" "mesh ms" "mesh built"
+    for s in StartupLoading Loading MainMenu LevelSelection Garage GameComplete Splash SchoolSceneMenu Gameplay Disco \
+             GamePlay/0 GamePlay/1 GamePlay/2; do
+        if [[ $s == GamePlay/* ]]; then its=20 target=20 base=GamePlay; else its=100 target=2 base=$s; fi
+        run="BM_Load/$s/iterations:$its/manual_time"
+        ms=$(value bench_sceneload "$run" load_ms)
+        if [[ $ms == error* ]]; then lrow "$s" "" "skipped" "" "" "${ms#error: }" "" "" ""; continue; fi
+        parse=$(value bench_sceneload "BM_Parse/$base" real_time)
+        built=$(value bench_sceneload "$run" navbuilt)
+        if [[ $built == 0 ]]; then where="after (not in load)"; else where="in the load"; fi
+        lrow "$s" "$(fmt "$(value bench_sceneload "$run" file_KiB)" 1)" "$(fmt "$ms" 3)" "$(fmt "$parse" 3)" "$(ratio "$ms" "$parse")" \
+            "<= $target ms: $(verdict "$ms" "$target")" "$(fmt "$(value bench_sceneload "$run" first_ms)" 3)" \
+            "$(fmt "$(value bench_sceneload "$run" mesh_ms)" 3)" "$where"
+    done
+    echo "  (GamePlay/N: SelectedLevel N. mesh ms: the navigation mesh build forced by the first query after the first frame;"
+    echo "   first ms: the first iteration alone, the process's first open of the scene)"
+fi
+
 # --- anything else: every run as it came ---
 for p in "${programs[@]}"; do
-    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation) continue ;; esac
+    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload) continue ;; esac
     echo
     echo "$p"
     jq -r '.benchmarks[] | select((.aggregate_name // "median") == "median")

@@ -240,6 +240,8 @@ void GameController::initLevel() {
         if (auto* rig = MainCamera->getComponent<engine::FreeLookCamera>()) rig->snapToTarget();
     setAllActive(current->objectsToEnable, true);
     setAllActive(current->objectsToDisable, false);
+    // Walkable ground is what is switched on now: the next path query builds the mesh of this level.
+    engine::navigation().invalidate();
 
     // The preparation runs twice when play starts; the characters are spawned by the first only,
     // so the scene holds one set of them and DisableParentClone reaches all of them.
@@ -290,6 +292,7 @@ void GameController::initFreeMode() {
     setAllActive(freeMode.objectsToEnable, true);
     setAllActive(freeMode.objectsToDisable, false);
     for (auto& level : levelInfo) setActive(level.parentLevelObject, false);
+    engine::navigation().invalidate();
 }
 
 void GameController::showObjective() {

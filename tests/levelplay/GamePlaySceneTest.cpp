@@ -117,6 +117,10 @@ TEST_F(GamePlay, LevelTwoOpensWithItsAnimationAndOffersTheSkipButtonTheSecondTim
     EXPECT_TRUE(active("Player"));
     EXPECT_TRUE(active("ObjectiveCanvas/ObjectiveScreen"));
     EXPECT_EQ(t.engine().prefs().getInt("StartingAnim2", 0), 1);
+    // While the opening ran every level was on; the walkable ground is now level 2's alone.
+    engine::Vec3 hit;
+    EXPECT_TRUE(t.engine().navigation().samplePosition({200, 0, 0}, 2, hit));
+    EXPECT_FALSE(t.engine().navigation().samplePosition({0, 0, 0}, 2, hit));
 
     // Seen once: the next visit may skip it.
     ASSERT_TRUE(t.engine().scenes().openNow("GamePlay"));
