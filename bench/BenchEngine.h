@@ -51,4 +51,14 @@ private:
     std::unique_ptr<engine::HeadlessDriver> driver_;
 };
 
+// Counts error lines while it lives, on top of the bench engine's own printing.
+struct ErrorCount {
+    engine::Log& log;
+    int id;
+    int count = 0;
+    explicit ErrorCount(engine::Log& l)
+        : log(l), id(l.subscribe([this](engine::LogLevel level, std::string_view) { count += level == engine::LogLevel::Error; })) {}
+    ~ErrorCount() { log.unsubscribe(id); }
+};
+
 }  // namespace bench

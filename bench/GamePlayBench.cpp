@@ -53,16 +53,6 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
 
-// Counts error lines while it lives, on top of the bench engine's own printing.
-struct ErrorCount {
-    engine::Log& log;
-    int id;
-    int count = 0;
-    explicit ErrorCount(engine::Log& l)
-        : log(l), id(l.subscribe([this](engine::LogLevel level, std::string_view) { count += level == engine::LogLevel::Error; })) {}
-    ~ErrorCount() { log.unsubscribe(id); }
-};
-
 // Opens GamePlay on level 0 and accepts the objective. False with `why` set when it can't.
 bool playLevel0(bench::BenchEngine& e, std::string& why) {
     GameController::seedRandom(1);
@@ -127,7 +117,7 @@ public:
 
 void BM_GamePlay_Frame(benchmark::State& state) {
     bench::BenchEngine e;
-    ErrorCount errors(e.engine().log());
+    bench::ErrorCount errors(e.engine().log());
     std::string why;
     if (!playLevel0(e, why)) return state.SkipWithError(why.c_str());
     GameController& gc = *GameController::Instance;
@@ -227,7 +217,7 @@ struct LevelRun {
 LevelRun runLevel0() {
     LevelRun run;
     bench::BenchEngine e;
-    ErrorCount errors(e.engine().log());
+    bench::ErrorCount errors(e.engine().log());
     const Clock::time_point t0 = Clock::now();
     if (!playLevel0(e, run.error)) return run;
     run.loadS = since(t0, Clock::now());  // includes the first frame

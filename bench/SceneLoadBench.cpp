@@ -50,15 +50,6 @@ std::filesystem::path scenePath(const std::string& name) {
     return engine::defaultAssetRoot() / "scenes" / (name + ".json");
 }
 
-struct ErrorCount {
-    engine::Log& log;
-    int id;
-    int count = 0;
-    explicit ErrorCount(engine::Log& l)
-        : log(l), id(l.subscribe([this](engine::LogLevel level, std::string_view) { count += level == engine::LogLevel::Error; })) {}
-    ~ErrorCount() { log.unsubscribe(id); }
-};
-
 // level < 0: a shell scene (SelectedLevel left alone).
 void BM_Load(benchmark::State& state, std::string name, int level) {
     const std::filesystem::path file = scenePath(name);
@@ -70,7 +61,7 @@ void BM_Load(benchmark::State& state, std::string name, int level) {
     for (auto _ : state) {
         bench::BenchEngine e;
         if (level >= 0) e.engine().prefs().setInt("SelectedLevel", level);
-        ErrorCount errs(e.engine().log());
+        bench::ErrorCount errs(e.engine().log());
         const Clock::time_point t0 = Clock::now();
         const bool opened = e.engine().scenes().openNow(name);
         if (opened) e.driver().step();
