@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/runtime/Engine.h"
 
 namespace bench {
 

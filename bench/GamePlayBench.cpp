@@ -42,10 +42,10 @@
 #include "levelplay/GameController.h"
 #include "levelplay/MapLiveNavigationSystem.h"
 #include "levelplay/TargetTrigger.h"
-#include "platform/Animator.h"
-#include "platform/Button.h"
-#include "platform/PlayerMover.h"
-#include "platform/Rigidbody.h"
+#include "platform/animation/Animator.h"
+#include "platform/widgets/Button.h"
+#include "platform/navigation/PlayerMover.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace {
 

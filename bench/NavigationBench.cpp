@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "BenchEngine.h"
-#include "platform/BoxCollider.h"
-#include "platform/NavMesh.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/navigation/NavMesh.h"
 
 namespace {
 

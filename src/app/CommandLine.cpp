@@ -6,7 +6,7 @@
 
 #include "app/Script.h"
 #include "app/Session.h"
-#include "platform/Screen.h"
+#include "platform/device/Screen.h"
 
 namespace app {
 

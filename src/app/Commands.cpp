@@ -11,12 +11,12 @@
 #include "app/ScreenDump.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/Engine.h"
-#include "platform/PlayerMover.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/runtime/Engine.h"
+#include "platform/navigation/PlayerMover.h"
+#include "platform/core/Registry.h"
+#include "platform/widgets/Text.h"
 
 namespace app {
 

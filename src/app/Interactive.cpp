@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/Button.h"
-#include "platform/GameObject.h"
+#include "platform/widgets/Button.h"
+#include "platform/core/GameObject.h"
 
 namespace app {
 

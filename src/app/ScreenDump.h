@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Button.h"
+#include "platform/widgets/Button.h"
 
 namespace engine {
 class World;

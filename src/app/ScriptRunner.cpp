@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/Engine.h"
+#include "platform/runtime/Engine.h"
 
 namespace app {
 

@@ -16,9 +16,9 @@
 #include "app/ScriptRunner.h"
 #include "app/Transcript.h"
 #include "levelplay/GameController.h"
-#include "platform/Engine.h"
-#include "shell/GameCompleteButtonHandler.h"
-#include "ui/UIToggleHandler.h"
+#include "platform/runtime/Engine.h"
+#include "shell/menus/GameCompleteButtonHandler.h"
+#include "ui/sound/UIToggleHandler.h"
 
 namespace app {
 

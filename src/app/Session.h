@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Screen.h"
+#include "platform/device/Screen.h"
 
 namespace app {
 

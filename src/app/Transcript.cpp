@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Engine.h"
+#include "platform/runtime/Engine.h"
 
 namespace app {
 

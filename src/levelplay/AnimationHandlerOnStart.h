@@ -1,8 +1,8 @@
 #pragma once
 // Marks a spawn point of a background character and says which animation the character plays
 // there. The level controller reads it when it spawns the characters of a level.
-#include "platform/Component.h"
-#include "platform/Registry.h"
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
 
 // The background characters' animations; the number is the value of the animator's int "Anim".
 enum class AnimationType {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "levelplay/GameController.h"
-#include "platform/Component.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+#include "platform/widgets/Text.h"
 
 class CountDown : public engine::Component {
     TRELLIS_CLASS(CountDown)

@@ -6,13 +6,13 @@
 #include "levelplay/LayerCalls.h"
 #include "levelplay/MapLiveNavigationSystem.h"
 #include "levelplay/Timer.h"
-#include "platform/Engine.h"
-#include "platform/FreeLookCamera.h"
-#include "platform/Rigidbody.h"
-#include "shell/GameConstants.h"
-#include "shell/GameSettings.h"
-#include "shell/PrefsConstants.h"
-#include "shell/TagsDefiner.h"
+#include "platform/runtime/Engine.h"
+#include "platform/camera/FreeLookCamera.h"
+#include "platform/physics/Rigidbody.h"
+#include "shell/settings/GameConstants.h"
+#include "shell/settings/GameSettings.h"
+#include "shell/settings/PrefsConstants.h"
+#include "shell/settings/TagsDefiner.h"
 
 using Trellis::GameSettings;
 using Trellis::PrefsConstants;

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "levelplay/AnimationHandlerOnStart.h"
-#include "platform/Animator.h"
-#include "platform/AnimatorController.h"
-#include "platform/Component.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
-#include "platform/TimelinePlayer.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+#include "platform/widgets/Text.h"
+#include "platform/animation/TimelinePlayer.h"
 
 class MapLiveNavigationSystem;
 

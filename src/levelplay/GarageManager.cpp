@@ -1,10 +1,10 @@
 #include "levelplay/GarageManager.h"
 
 #include "levelplay/VehiclePaint.h"
-#include "platform/Engine.h"
-#include "platform/Rigidbody.h"
-#include "shell/GameSettings.h"
-#include "shell/PrefsConstants.h"
+#include "platform/runtime/Engine.h"
+#include "platform/physics/Rigidbody.h"
+#include "shell/settings/GameSettings.h"
+#include "shell/settings/PrefsConstants.h"
 
 using Trellis::GameSettings;
 using Trellis::PrefsConstants;

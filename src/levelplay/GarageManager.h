@@ -9,11 +9,11 @@
 // otherwise); sounds are skipped while there is no sound manager.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Image.h"
-#include "platform/Math.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "platform/core/Component.h"
+#include "platform/widgets/Image.h"
+#include "platform/core/Math.h"
+#include "platform/core/Registry.h"
+#include "platform/widgets/Text.h"
 
 enum class PurchasingObject { Vehicle = 0, Color = 1 };
 TRELLIS_ENUM(PurchasingObject, "Vehicle", "Color")

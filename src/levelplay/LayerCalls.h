@@ -2,7 +2,7 @@
 // The banner layouts, called by name in the layer above level play and skipped while absent.
 #include <string_view>
 
-#include "platform/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace levelplay {
 

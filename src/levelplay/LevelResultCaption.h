@@ -2,9 +2,9 @@
 // The result scene's caption: says whether the last level was won or lost.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+#include "platform/widgets/Text.h"
 
 class LevelResultCaption : public engine::Component {
     TRELLIS_CLASS(LevelResultCaption)

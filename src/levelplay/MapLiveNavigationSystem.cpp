@@ -1,7 +1,7 @@
 #include "levelplay/MapLiveNavigationSystem.h"
 
 #include "levelplay/GameController.h"
-#include "platform/Engine.h"
+#include "platform/runtime/Engine.h"
 
 TRELLIS_REGISTER(MapLiveNavigationSystem)
 void MapLiveNavigationSystem::bind(engine::ClassBuilder<MapLiveNavigationSystem>& b) {

@@ -5,10 +5,10 @@
 // per second of game time.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/LineRenderer.h"
-#include "platform/Math.h"
-#include "platform/Registry.h"
+#include "platform/core/Component.h"
+#include "platform/widgets/LineRenderer.h"
+#include "platform/core/Math.h"
+#include "platform/core/Registry.h"
 
 class MapLiveNavigationSystem : public engine::Component {
     TRELLIS_CLASS(MapLiveNavigationSystem)

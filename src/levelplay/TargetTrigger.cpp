@@ -1,7 +1,7 @@
 #include "levelplay/TargetTrigger.h"
 
-#include "platform/GameObject.h"
-#include "shell/TagsDefiner.h"
+#include "platform/core/GameObject.h"
+#include "shell/settings/TagsDefiner.h"
 
 TRELLIS_REGISTER(TargetTrigger)
 void TargetTrigger::bind(engine::ClassBuilder<TargetTrigger>& b) {

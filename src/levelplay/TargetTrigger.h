@@ -1,9 +1,9 @@
 #pragma once
 // A trigger volume at a level target: the first time the player (the object tagged with
 // TagsDefiner's playerTag, or a child of it) enters, its actions run; later entries do nothing.
-#include "platform/Collider.h"
-#include "platform/Component.h"
-#include "platform/Registry.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
 
 class TargetTrigger : public engine::Component {
     TRELLIS_CLASS(TargetTrigger)

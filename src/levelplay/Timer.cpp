@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "levelplay/GameController.h"
-#include "platform/Engine.h"
+#include "platform/runtime/Engine.h"
 
 TRELLIS_REGISTER(Timer)
 void Timer::bind(engine::ClassBuilder<Timer>& b) {

@@ -4,9 +4,9 @@
 // last ten seconds and fails the level when the time is up.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+#include "platform/widgets/Text.h"
 
 class Timer : public engine::Component {
     TRELLIS_CLASS(Timer)

@@ -1,9 +1,9 @@
 #pragma once
 // The paint of a vehicle model: the colour of its body material. Headless a model is nothing but
 // this colour, which the garage reads at start and changes when a swatch is chosen.
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Registry.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Registry.h"
 
 class VehiclePaint : public engine::Component {
     TRELLIS_CLASS(VehiclePaint)

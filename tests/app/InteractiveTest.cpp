@@ -7,9 +7,9 @@
 
 #include "app/Interactive.h"
 #include "app/Session.h"
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/Screen.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/device/Screen.h"
 #include "support/TestEngine.h"
 
 using namespace app;

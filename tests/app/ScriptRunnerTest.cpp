@@ -7,10 +7,10 @@
 #include "app/ScriptRunner.h"
 #include "app/Session.h"
 #include "app/Transcript.h"
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/Slider.h"
-#include "platform/Text.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/Slider.h"
+#include "platform/widgets/Text.h"
 #include "support/TestEngine.h"
 
 using namespace app;

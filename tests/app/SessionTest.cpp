@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Session.h"
-#include "platform/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "support/TestEngine.h"
 
 using namespace app;

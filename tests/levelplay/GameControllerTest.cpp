@@ -7,9 +7,9 @@
 #include "levelplay/GameController.h"
 #include "levelplay/MapLiveNavigationSystem.h"
 #include "levelplay/Timer.h"
-#include "platform/Button.h"
-#include "platform/Rigidbody.h"
-#include "platform/Text.h"
+#include "platform/widgets/Button.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/widgets/Text.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

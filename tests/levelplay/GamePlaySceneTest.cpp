@@ -5,9 +5,9 @@
 #include "levelplay/GameController.h"
 #include "levelplay/MapLiveNavigationSystem.h"
 #include "levelplay/TargetTrigger.h"
-#include "platform/Button.h"
-#include "platform/PlayerMover.h"
-#include "platform/Text.h"
+#include "platform/widgets/Button.h"
+#include "platform/navigation/PlayerMover.h"
+#include "platform/widgets/Text.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

@@ -5,8 +5,8 @@
 #include "levelplay/GameController.h"
 #include "levelplay/GarageManager.h"
 #include "levelplay/VehiclePaint.h"
-#include "platform/Button.h"
-#include "platform/Rigidbody.h"
+#include "platform/widgets/Button.h"
+#include "platform/physics/Rigidbody.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

@@ -4,7 +4,7 @@
 #include "levelplay/CountDown.h"
 #include "levelplay/GameController.h"
 #include "levelplay/Timer.h"
-#include "platform/Text.h"
+#include "platform/widgets/Text.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

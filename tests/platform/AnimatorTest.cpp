@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "platform/Animator.h"
-#include "platform/Button.h"
+#include "platform/animation/Animator.h"
+#include "platform/widgets/Button.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

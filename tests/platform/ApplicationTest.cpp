@@ -1,4 +1,4 @@
-#include "platform/Application.h"
+#include "platform/device/Application.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

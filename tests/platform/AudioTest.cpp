@@ -2,8 +2,8 @@
 // "sound played" reports with what the player hears.
 #include <gtest/gtest.h>
 
-#include "platform/AudioListener.h"
-#include "platform/AudioSource.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

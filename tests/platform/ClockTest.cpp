@@ -1,7 +1,7 @@
 // The local date and time: parsing, calendar arithmetic, and a set clock advancing with real time.
 #include <gtest/gtest.h>
 
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "support/TestEngine.h"
 
 using engine::DateTime;

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/FreeLookCamera.h"
+#include "platform/camera/FreeLookCamera.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

@@ -1,7 +1,7 @@
 // Lifecycle order, activation, destruction and per-frame dispatch of components.
 #include <gtest/gtest.h>
 
-#include "platform/Registry.h"
+#include "platform/core/Registry.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/BoxCollider.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/Rigidbody.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/physics/Rigidbody.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/BoxCollider.h"
-#include "platform/Canvas.h"
-#include "platform/CapsuleCollider.h"
-#include "platform/Joystick.h"
-#include "platform/PlayerMover.h"
-#include "platform/Rigidbody.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/widgets/Joystick.h"
+#include "platform/navigation/PlayerMover.h"
+#include "platform/physics/Rigidbody.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

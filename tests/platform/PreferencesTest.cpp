@@ -1,4 +1,4 @@
-#include "platform/Preferences.h"
+#include "platform/data/Preferences.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

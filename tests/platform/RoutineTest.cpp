@@ -1,7 +1,7 @@
 // Routines and named delayed calls on the deterministic clock.
 #include <gtest/gtest.h>
 
-#include "platform/Registry.h"
+#include "platform/core/Registry.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

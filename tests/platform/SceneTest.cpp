@@ -1,7 +1,7 @@
 // Scene files: fields, references, templates, errors; the scene manager's loads.
 #include <gtest/gtest.h>
 
-#include "platform/Registry.h"
+#include "platform/core/Registry.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

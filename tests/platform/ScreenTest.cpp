@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "platform/CanvasScaler.h"
-#include "platform/Screen.h"
+#include "platform/widgets/CanvasScaler.h"
+#include "platform/device/Screen.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/TimelinePlayer.h"
+#include "platform/animation/TimelinePlayer.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

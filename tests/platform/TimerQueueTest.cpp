@@ -1,7 +1,7 @@
 // The timing wheel: entries come out when due, in due-then-scheduling order, across its horizon.
 #include <gtest/gtest.h>
 
-#include "platform/TimerQueue.h"
+#include "platform/core/TimerQueue.h"
 
 namespace {
 

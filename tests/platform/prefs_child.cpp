@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Log.h"
-#include "platform/Preferences.h"
+#include "platform/core/Log.h"
+#include "platform/data/Preferences.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -2,11 +2,11 @@
 // to the main menu; a second press or No closes it, and the time scale comes back either way.
 #include <gtest/gtest.h>
 
-#include "platform/Button.h"
-#include "platform/Text.h"
-#include "shell/GameBackHandler.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Text.h"
+#include "shell/flow/GameBackHandler.h"
 #include "support/TestEngine.h"
-#include "ui/ExitDialogButtonHandler.h"
+#include "ui/dialogs/ExitDialogButtonHandler.h"
 
 using namespace engine;
 using testing_support::TestEngine;

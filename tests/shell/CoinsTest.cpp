@@ -4,13 +4,13 @@
 
 #include <climits>
 
-#include "platform/AudioListener.h"
-#include "platform/Text.h"
-#include "shell/CoinCounter.h"
-#include "shell/CoinManager.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/widgets/Text.h"
+#include "shell/progress/CoinCounter.h"
+#include "shell/progress/CoinManager.h"
 #include "support/TestEngine.h"
-#include "ui/AnimateText.h"
-#include "ui/SoundManager.h"
+#include "ui/animators/AnimateText.h"
+#include "ui/sound/SoundManager.h"
 
 using namespace engine;
 using testing_support::TestEngine;

@@ -3,11 +3,11 @@
 // asset's unlock keys.
 #include <gtest/gtest.h>
 
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
-#include "shell/LevelManager.h"
-#include "shell/LevelSelectionDetails.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Image.h"
+#include "platform/widgets/Text.h"
+#include "shell/menus/LevelManager.h"
+#include "shell/menus/LevelSelectionDetails.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

@@ -2,12 +2,12 @@
 // where the buttons lead, the addresses they open, and the one-time coin gift.
 #include <gtest/gtest.h>
 
-#include "platform/AudioListener.h"
-#include "platform/Button.h"
-#include "platform/Text.h"
-#include "shell/MenuHandler.h"
-#include "shell/StoreLinks.h"
-#include "shell/WelcomeBonus.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Text.h"
+#include "shell/menus/MenuHandler.h"
+#include "shell/settings/StoreLinks.h"
+#include "shell/menus/WelcomeBonus.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

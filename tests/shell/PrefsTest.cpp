@@ -1,10 +1,10 @@
 // Saved progress: the older key set's first run, the developer panel, composite keys, settings.
 #include <gtest/gtest.h>
 
-#include "shell/GameConstants.h"
-#include "shell/GameSettings.h"
-#include "shell/PrefsConstants.h"
-#include "shell/PrefsHandler.h"
+#include "shell/settings/GameConstants.h"
+#include "shell/settings/GameSettings.h"
+#include "shell/settings/PrefsConstants.h"
+#include "shell/flow/PrefsHandler.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

@@ -1,10 +1,10 @@
 // The loading scene's flow and the start-up scenes, on the project's own scenes.
 #include <gtest/gtest.h>
 
-#include "platform/Slider.h"
-#include "platform/Text.h"
-#include "shell/GameConstants.h"
-#include "shell/PrefsConstants.h"
+#include "platform/widgets/Slider.h"
+#include "platform/widgets/Text.h"
+#include "shell/settings/GameConstants.h"
+#include "shell/settings/PrefsConstants.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

@@ -3,10 +3,10 @@
 // and the next level on the last level replays it.
 #include <gtest/gtest.h>
 
-#include "platform/AudioListener.h"
-#include "platform/Button.h"
-#include "shell/GameCompleteButtonHandler.h"
-#include "shell/GamePlayButtonHandler.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/widgets/Button.h"
+#include "shell/menus/GameCompleteButtonHandler.h"
+#include "shell/menus/GamePlayButtonHandler.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

@@ -1,12 +1,12 @@
 // The floating text, the typewriter and the pulsing button.
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Text.h"
+#include "platform/runtime/Engine.h"
+#include "platform/widgets/Text.h"
 #include "support/TestEngine.h"
-#include "ui/AnimateText.h"
-#include "ui/Typer.h"
-#include "ui/UIPopUpAnimationHandler.h"
+#include "ui/animators/AnimateText.h"
+#include "ui/animators/Typer.h"
+#include "ui/animators/UIPopUpAnimationHandler.h"
 #include "ui/UiFixtures.h"
 
 using namespace engine;

@@ -1,13 +1,13 @@
 // The rate-us counter and its dialog, the black-screen fade and the older flow's back keys.
 #include <gtest/gtest.h>
 
-#include "platform/Button.h"
-#include "platform/Image.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Image.h"
 #include "support/TestEngine.h"
-#include "ui/MenuButton.h"
-#include "ui/QuitBlackOut.h"
-#include "ui/RateUsDialog.h"
-#include "ui/SceneExit.h"
+#include "ui/dialogs/MenuButton.h"
+#include "ui/dialogs/QuitBlackOut.h"
+#include "ui/dialogs/RateUsDialog.h"
+#include "ui/dialogs/SceneExit.h"
 
 using namespace engine;
 using testing_support::TestEngine;

@@ -2,14 +2,14 @@
 // child lister, on small fixture scenes.
 #include <gtest/gtest.h>
 
-#include "platform/CanvasScaler.h"
-#include "platform/Screen.h"
+#include "platform/widgets/CanvasScaler.h"
+#include "platform/device/Screen.h"
 #include "support/TestEngine.h"
-#include "ui/CanvasResolutionEditor.h"
-#include "ui/ConsoleLogHandler.h"
-#include "ui/HelperFunctions.h"
-#include "ui/PerformanceHandler.h"
-#include "ui/ScreenResolutionHandler.h"
+#include "ui/screen/CanvasResolutionEditor.h"
+#include "ui/screen/ConsoleLogHandler.h"
+#include "ui/screen/HelperFunctions.h"
+#include "ui/screen/PerformanceHandler.h"
+#include "ui/screen/ScreenResolutionHandler.h"
 #include "ui/UiFixtures.h"
 
 using namespace engine;

@@ -1,11 +1,11 @@
 // Dialog slide-in and the anchor mover: real-time steps while paused, the show-animation switch.
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "shell/GameSettings.h"
+#include "platform/runtime/Engine.h"
+#include "shell/settings/GameSettings.h"
 #include "support/TestEngine.h"
-#include "ui/EffectControl.h"
-#include "ui/UiAnimationHandler.h"
+#include "ui/animators/EffectControl.h"
+#include "ui/animators/UiAnimationHandler.h"
 #include "ui/UiFixtures.h"
 
 using namespace engine;

@@ -1,12 +1,12 @@
 // The shared click and event sounds, and the sound switch of the settings screen.
 #include <gtest/gtest.h>
 
-#include "platform/AudioListener.h"
-#include "platform/Button.h"
-#include "platform/Engine.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/widgets/Button.h"
+#include "platform/runtime/Engine.h"
 #include "support/TestEngine.h"
-#include "ui/AudioSettingHandler.h"
-#include "ui/SoundManager.h"
+#include "ui/sound/AudioSettingHandler.h"
+#include "ui/sound/SoundManager.h"
 #include "ui/UiFixtures.h"
 
 using namespace engine;

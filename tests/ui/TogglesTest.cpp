@@ -2,10 +2,10 @@
 // that keeps one long-lived object across scene loads.
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
+#include "platform/runtime/Engine.h"
 #include "support/TestEngine.h"
-#include "ui/StoreDontDestroy.h"
-#include "ui/UIToggleHandler.h"
+#include "ui/sound/StoreDontDestroy.h"
+#include "ui/sound/UIToggleHandler.h"
 #include "ui/UiFixtures.h"
 
 using namespace engine;

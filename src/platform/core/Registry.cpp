@@ -1,0 +1,263 @@
+#include "platform/core/Registry.h"
+
+#include <cstdio>
+
+#include "platform/core/Context.h"
+
+namespace engine {
+
+Registry& Registry::instance() {
+    static Registry r;
+    return r;
+}
+
+void Registry::add(std::unique_ptr<ClassInfo> info) {
+    auto [it, inserted] = classes_.try_emplace(info->name, nullptr);
+    if (!inserted) {
+        duplicates_.push_back(info->name);
+        return;
+    }
+    it->second = std::move(info);
+}
+
+const ClassInfo* Registry::find(std::string_view name) const {
+    auto it = classes_.find(name);
+    return it == classes_.end() ? nullptr : it->second.get();
+}
+
+std::vector<const ClassInfo*> Registry::all() const {
+    std::vector<const ClassInfo*> out;
+    for (auto& [_, c] : classes_) out.push_back(c.get());
+    return out;
+}
+
+const OpInfo* ClassInfo::op(std::string_view opName) const {
+    for (auto& o : ops)
+        if (o.name == opName) return &o;
+    return nullptr;
+}
+
+const FieldEntry<Object>* ClassInfo::field(std::string_view fieldName) const {
+    for (auto& f : fields)
+        if (f.name == fieldName) return &f;
+    return nullptr;
+}
+
+// --- codec helpers ---
+
+std::string jsonTypeName(const Json& v) {
+    if (v.is_null()) return "null";
+    if (v.is_boolean()) return "a boolean";
+    if (v.is_number()) return "a number";
+    if (v.is_string()) return "a string";
+    if (v.is_array()) return "a list";
+    return "an object";
+}
+
+void throwExpected(const char* expected, const Json& got) {
+    throw LoadError(std::string("expected ") + expected + ", found " + jsonTypeName(got));
+}
+
+void readFloats(float* out, int count, const Json& v, const char* what) {
+    if (!v.is_array() || static_cast<int>(v.size()) != count) throwExpected(what, v);
+    for (int i = 0; i < count; ++i) {
+        if (!v[i].is_number()) throwExpected(what, v);
+        out[i] = v[i].get<float>();
+    }
+}
+
+void Codec<Color>::read(Color& out, const Json& v, LoadContext&) {
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        unsigned r = 0, g = 0, b = 0, a = 255;
+        int n = 0;
+        bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                  s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+        if (ok) n = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a);
+        if (!ok || n < 3) throw LoadError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + s + "\"");
+        out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        return;
+    }
+    if (v.is_array() && v.size() == 3) {
+        readFloats(&out.r, 3, v, "a colour [r, g, b(, a)]");
+        out.a = 1;
+        return;
+    }
+    readFloats(&out.r, 4, v, "a colour [r, g, b(, a)]");
+}
+
+void Codec<Ref<GameObject>>::read(Ref<GameObject>& out, const Json& v, LoadContext& ctx) {
+    if (v.is_null()) {
+        out = nullptr;
+        return;
+    }
+    if (!v.is_string()) throwExpected("an object path or null", v);
+    std::string s = v.get<std::string>();
+    constexpr std::string_view kTemplate = "template:";
+    if (s.starts_with(kTemplate)) out = ctx.resolveTemplate(std::string_view(s).substr(kTemplate.size()));
+    else out = ctx.resolveObject(s);
+}
+
+// --- operations and scene actions ---
+
+const char* argKindName(ArgKind kind) {
+    switch (kind) {
+        case ArgKind::None: return "no argument";
+        case ArgKind::Bool: return "a boolean";
+        case ArgKind::Int: return "an integer";
+        case ArgKind::Float: return "a number";
+        case ArgKind::String: return "a string";
+        case ArgKind::Object: return "an object path";
+    }
+    return "?";
+}
+
+ArgValue decodeArgument(ArgKind kind, const Json& v, LoadContext* ctx) {
+    auto mismatch = [&] {
+        throw LoadError(std::string("argument must be ") + argKindName(kind) + ", found " + jsonTypeName(v));
+    };
+    switch (kind) {
+        case ArgKind::None:
+            if (!v.is_null()) throw LoadError("operation takes no argument");
+            return std::monostate{};
+        case ArgKind::Bool:
+            if (!v.is_boolean()) mismatch();
+            return v.get<bool>();
+        case ArgKind::Int:
+            if (!v.is_number_integer()) mismatch();
+            return v.get<int>();
+        case ArgKind::Float:
+            if (!v.is_number()) mismatch();
+            return v.get<float>();
+        case ArgKind::String:
+            if (!v.is_string()) mismatch();
+            return v.get<std::string>();
+        case ArgKind::Object: {
+            if (v.is_null()) return Ref<GameObject>();
+            if (!v.is_string() || !ctx) mismatch();
+            Ref<GameObject> r;
+            Codec<Ref<GameObject>>::read(r, v, *ctx);
+            return r;
+        }
+    }
+    return std::monostate{};
+}
+
+void SceneAction::run() const {
+    Object* t = target.get();
+    if (!t || !op) {
+        // The target went away (destroyed with its scene): report it like a missing reference.
+        if (Context* e = Context::current()) e->log().error("Scene action target is missing: " + description);
+        return;
+    }
+    op->call(*t, argument);
+}
+
+const ClassInfo& gameObjectClass() {
+    static const ClassInfo info = [] {
+        ClassInfo c;
+        c.name = "GameObject";
+        c.ops.push_back({"SetActive", ArgKind::Bool, [](Object& o, const ArgValue& v) {
+                             static_cast<GameObject&>(o).setActive(std::get<bool>(v));
+                         }});
+        c.ops.push_back({"Destroy", ArgKind::None,
+                         [](Object& o, const ArgValue&) { world().destroy(static_cast<GameObject*>(&o)); }});
+        return c;
+    }();
+    return info;
+}
+
+void Codec<ActionList>::read(ActionList& out, const Json& v, LoadContext& ctx) {
+    if (!v.is_array()) throwExpected("a list of actions", v);
+    out.actions.clear();
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        ctx.where.push_back("[" + std::to_string(i) + "]");
+        const Json& a = v[i];
+        if (!a.is_object()) throwExpected("an action {target, component, operation, argument}", a);
+        for (auto it = a.begin(); it != a.end(); ++it)
+            if (it.key() != "target" && it.key() != "component" && it.key() != "operation" && it.key() != "argument")
+                throw LoadError("unknown action key '" + it.key() + "'");
+        if (!a.contains("target") || !a["target"].is_string()) throw LoadError("action needs a \"target\" object path");
+        if (!a.contains("operation") || !a["operation"].is_string())
+            throw LoadError("action needs an \"operation\" name");
+        std::string targetPath = a["target"].get<std::string>();
+        std::string opName = a["operation"].get<std::string>();
+        std::string compName = a.value("component", std::string("GameObject"));
+        GameObject* obj = ctx.resolveObject(targetPath);
+        SceneAction action;
+        action.description = targetPath + " " + compName + "." + opName;
+        const ClassInfo* info = nullptr;
+        if (compName == "GameObject") {
+            info = &gameObjectClass();
+            action.target = obj;
+        } else {
+            info = Registry::instance().find(compName);
+            if (!info) throw LoadError("unknown component '" + compName + "'");
+            Component* comp = nullptr;
+            for (auto& c : obj->components())
+                if (c->classInfo() == info) {
+                    comp = c.get();
+                    break;
+                }
+            if (!comp) throw LoadError("object '" + targetPath + "' has no " + compName + " component");
+            action.target = comp;
+        }
+        action.op = info->op(opName);
+        if (!action.op) throw LoadError("unknown operation '" + opName + "' of " + compName);
+        ctx.where.push_back(".argument");
+        action.argument = decodeArgument(action.op->arg, a.contains("argument") ? a["argument"] : Json(), &ctx);
+        ctx.where.pop_back();
+        out.actions.push_back(std::move(action));
+        ctx.where.pop_back();
+    }
+}
+
+void Codec<ActionList>::copy(ActionList& d, const ActionList& s, const CloneContext& ctx) {
+    d = s;
+    for (auto& a : d.actions) {
+        a.target = ctx.remap(a.target);
+        if (auto* r = std::get_if<Ref<GameObject>>(&a.argument)) *r = ctx.remap(*r);
+    }
+}
+
+namespace {
+ArgKind kindOf(const ArgValue& v) {
+    switch (v.index()) {
+        case 1: return ArgKind::Bool;
+        case 2: return ArgKind::Int;
+        case 3: return ArgKind::Float;
+        case 4: return ArgKind::String;
+        case 5: return ArgKind::Object;
+        default: return ArgKind::None;
+    }
+}
+}  // namespace
+
+bool callOnInstance(std::string_view className, std::string_view opName, const ArgValue& argument) {
+    const ClassInfo* info = Registry::instance().find(className);
+    const OpInfo* op = info ? info->op(opName) : nullptr;
+    if (!op) return false;
+    // The caller can't see the callee's code: a mismatch is reported, not a bad variant access.
+    if (op->arg != kindOf(argument)) {
+        log().error(std::string(className) + "." + std::string(opName) + " takes " + argKindName(op->arg) + ", not " +
+                    argKindName(kindOf(argument)) + "; call skipped");
+        return false;
+    }
+    for (Component* c : world().findObjectsOfType<Component>())
+        if (c->classInfo() == info && c->isActiveAndEnabled()) {
+            op->call(*c, argument);
+            return true;
+        }
+    return false;
+}
+
+std::string joinWhere(const std::vector<std::string>& where) {
+    std::string out;
+    for (auto& w : where) {
+        if (!out.empty() && w[0] != '.' && w[0] != '[') out += '.';
+        out += (out.empty() && w[0] == '.') ? w.substr(1) : w;
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,488 @@
+#pragma once
+// The class registry: every component and asset class declares, in one block, its fields (read
+// from scene and asset files, copied when a template is instantiated) and its operations
+// (called by scene actions, named delayed calls and input scripts).
+//
+//   class LoadingManager : public engine::Component {
+//       TRELLIS_CLASS(LoadingManager)
+//       engine::Ref<engine::GameObject> loadingScreen;
+//       void LoadScene(std::string sceneName);
+//   };
+//   // in the .cpp, once:
+//   TRELLIS_REGISTER(LoadingManager)
+//   void LoadingManager::bind(engine::ClassBuilder<LoadingManager>& b) {
+//       b.field("loadingScreen", &LoadingManager::loadingScreen);
+//       b.op("LoadScene", &LoadingManager::LoadScene);
+//   }
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+class Asset;
+
+// Thrown inside loading only; the loaders turn it into a returned error with the file and path.
+struct LoadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// What a field reader needs to resolve references while a file is loaded.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    virtual GameObject* resolveObject(std::string_view path) = 0;  // throws LoadError
+    virtual GameObject* resolveTemplate(std::string_view name) = 0;
+    virtual Asset* resolveAsset(std::string_view name) = 0;
+    // Names the position inside the file for error messages, e.g. "objects[2].components[0].slider".
+    std::vector<std::string> where;
+};
+
+// Maps originals to their copies while a template or object tree is instantiated, so references
+// inside the copied tree point into the copy and references outside it stay as they are.
+class CloneContext {
+public:
+    std::unordered_map<const Object*, Object*> copies;
+    template <class T>
+    Ref<T> remap(const Ref<T>& original) const {
+        T* o = original.get();
+        auto it = copies.find(o);
+        return it == copies.end() ? Ref<T>(o) : Ref<T>(static_cast<T*>(it->second));
+    }
+};
+
+// --- Operations and scene actions ---
+
+enum class ArgKind { None, Bool, Int, Float, String, Object };
+using ArgValue = std::variant<std::monostate, bool, int, float, std::string, Ref<GameObject>>;
+
+struct OpInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Object&, const ArgValue&)> call;
+};
+
+const char* argKindName(ArgKind kind);
+// Decodes a JSON argument for an operation; throws LoadError on a mismatch.
+ArgValue decodeArgument(ArgKind kind, const Json& value, LoadContext* ctx);
+
+// One call bound in data: target object (or one of its components), operation, argument.
+struct SceneAction {
+    Ref<Object> target;
+    const OpInfo* op = nullptr;
+    ArgValue argument;
+    std::string description;  // "Panel/Button LoadingManager.LoadScene", for logs
+
+    void run() const;
+};
+
+struct ActionList {
+    std::vector<SceneAction> actions;
+    void run() const {
+        for (const auto& a : actions) a.run();
+    }
+    bool empty() const { return actions.empty(); }
+};
+
+// --- Enumerations by name or number ---
+
+template <class E>
+struct EnumNames;  // specialise with TRELLIS_ENUM
+
+#define TRELLIS_ENUM(Type, ...)                                                   \
+    template <>                                                                   \
+    struct engine::EnumNames<Type> {                                              \
+        static std::span<const std::string_view> names() {                        \
+            static constexpr std::string_view kNames[] = {__VA_ARGS__};           \
+            return kNames;                                                        \
+        }                                                                         \
+    };
+
+// --- Field codecs: read from JSON, copy with reference remapping ---
+
+template <class T, class Enable = void>
+struct Codec;
+
+class ClassInfo;
+template <class T>
+class RecordBuilder;
+
+template <class T>
+concept Record = requires(RecordBuilder<T>& b) { T::bind(b); };
+
+std::string jsonTypeName(const Json& v);
+[[noreturn]] void throwExpected(const char* expected, const Json& got);
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+    static void read(T& out, const Json& v, LoadContext&) {
+        if (!v.is_number()) throwExpected("a number", v);
+        if constexpr (std::is_integral_v<T>) {
+            if (!v.is_number_integer()) throwExpected("an integer", v);
+        }
+        out = v.get<T>();
+    }
+    static void copy(T& dst, const T& src, const CloneContext&) { dst = src; }
+};
+
+template <>
+struct Codec<bool> {
+    static void read(bool& out, const Json& v, LoadContext&) {
+        if (v.is_boolean()) out = v.get<bool>();
+        else if (v.is_number_integer() && (v == 0 || v == 1)) out = v.get<int>() == 1;
+        else throwExpected("true or false", v);
+    }
+    static void copy(bool& dst, const bool& src, const CloneContext&) { dst = src; }
+};
+
+template <>
+struct Codec<std::string> {
+    static void read(std::string& out, const Json& v, LoadContext&) {
+        if (!v.is_string()) throwExpected("a string", v);
+        out = v.get<std::string>();
+    }
+    static void copy(std::string& dst, const std::string& src, const CloneContext&) { dst = src; }
+};
+
+void readFloats(float* out, int count, const Json& v, const char* what);
+
+template <>
+struct Codec<Vec3> {
+    static void read(Vec3& out, const Json& v, LoadContext&) { readFloats(&out.x, 3, v, "[x, y, z]"); }
+    static void copy(Vec3& d, const Vec3& s, const CloneContext&) { d = s; }
+};
+template <>
+struct Codec<Vec2> {
+    static void read(Vec2& out, const Json& v, LoadContext&) { readFloats(&out.x, 2, v, "[x, y]"); }
+    static void copy(Vec2& d, const Vec2& s, const CloneContext&) { d = s; }
+};
+template <>
+struct Codec<Quat> {  // written as Euler angles in degrees
+    static void read(Quat& out, const Json& v, LoadContext&) {
+        Vec3 e;
+        readFloats(&e.x, 3, v, "Euler angles [x, y, z]");
+        out = Quat::fromEuler(e);
+    }
+    static void copy(Quat& d, const Quat& s, const CloneContext&) { d = s; }
+};
+template <>
+struct Codec<Color> {  // [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA"
+    static void read(Color& out, const Json& v, LoadContext&);
+    static void copy(Color& d, const Color& s, const CloneContext&) { d = s; }
+};
+
+template <class E>
+struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void read(E& out, const Json& v, LoadContext&) {
+        auto names = EnumNames<E>::names();
+        if (v.is_number_integer()) {
+            auto n = v.get<long long>();
+            if (n < 0 || n >= static_cast<long long>(names.size()))
+                throw LoadError("enumeration value " + std::to_string(n) + " is out of range 0.." +
+                                std::to_string(names.size() - 1));
+            out = static_cast<E>(n);
+            return;
+        }
+        if (!v.is_string()) throwExpected("an enumeration name or number", v);
+        auto s = v.get<std::string>();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == s) {
+                out = static_cast<E>(i);
+                return;
+            }
+        std::string known;
+        for (auto n : names) known += (known.empty() ? "" : ", ") + std::string(n);
+        throw LoadError("unknown enumeration name '" + s + "' (known: " + known + ")");
+    }
+    static void copy(E& d, const E& s, const CloneContext&) { d = s; }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+    static void read(std::vector<T>& out, const Json& v, LoadContext& ctx) {
+        if (!v.is_array()) throwExpected("a list", v);
+        out.clear();
+        out.resize(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            ctx.where.push_back("[" + std::to_string(i) + "]");
+            Codec<T>::read(out[i], v[i], ctx);
+            ctx.where.pop_back();
+        }
+    }
+    static void copy(std::vector<T>& d, const std::vector<T>& s, const CloneContext& ctx) {
+        d.clear();
+        d.resize(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) Codec<T>::copy(d[i], s[i], ctx);
+    }
+};
+
+// An object path, "template:Name" for a template's prototype, or null.
+template <>
+struct Codec<Ref<GameObject>> {
+    static void read(Ref<GameObject>& out, const Json& v, LoadContext& ctx);
+    static void copy(Ref<GameObject>& d, const Ref<GameObject>& s, const CloneContext& ctx) { d = ctx.remap(s); }
+};
+
+// A component reference is the path of its object; the component is the first of the field's type.
+template <class T>
+struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static void read(Ref<T>& out, const Json& v, LoadContext& ctx) {
+        Ref<GameObject> obj;
+        Codec<Ref<GameObject>>::read(obj, v, ctx);
+        if (!obj) {
+            out = nullptr;
+            return;
+        }
+        T* c = obj->getComponent<T>();
+        if (!c) throw LoadError("object '" + obj->path() + "' has no " + std::string(T::kClassName) + " component");
+        out = c;
+    }
+    static void copy(Ref<T>& d, const Ref<T>& s, const CloneContext& ctx) { d = ctx.remap(s); }
+};
+
+// An asset by name (loaded once, alive for the run), or null.
+template <class T>
+struct Codec<T*, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+    static void read(T*& out, const Json& v, LoadContext& ctx) {
+        if (v.is_null()) {
+            out = nullptr;
+            return;
+        }
+        if (!v.is_string()) throwExpected("an asset name", v);
+        Asset* a = ctx.resolveAsset(v.get<std::string>());
+        out = dynamic_cast<T*>(a);
+        if (!out) throw LoadError("asset '" + v.get<std::string>() + "' is not a " + std::string(T::kClassName));
+    }
+    static void copy(T*& d, T* const& s, const CloneContext&) { d = s; }
+};
+
+template <>
+struct Codec<ActionList> {
+    static void read(ActionList& out, const Json& v, LoadContext& ctx);
+    static void copy(ActionList& d, const ActionList& s, const CloneContext& ctx);
+};
+
+// --- Field lists (shared by classes and plain records) ---
+
+template <class Self>
+struct FieldEntry {
+    std::string name;
+    std::function<void(Self&, const Json&, LoadContext&)> read;
+    std::function<void(Self&, const Self&, const CloneContext&)> copy;
+};
+
+template <class Self>
+void readFields(Self& self, const std::vector<FieldEntry<Self>>& fields, const Json& obj, LoadContext& ctx,
+                std::initializer_list<std::string_view> reserved);
+
+template <class T>
+class RecordBuilder {
+public:
+    template <class M>
+    RecordBuilder& field(std::string name, M T::*member) {
+        fields.push_back({std::move(name),
+                          [member](T& self, const Json& v, LoadContext& ctx) { Codec<M>::read(self.*member, v, ctx); },
+                          [member](T& d, const T& s, const CloneContext& ctx) { Codec<M>::copy(d.*member, s.*member, ctx); }});
+        return *this;
+    }
+    std::vector<FieldEntry<T>> fields;
+};
+
+template <class T>
+const std::vector<FieldEntry<T>>& recordFields() {
+    static const std::vector<FieldEntry<T>> fields = [] {
+        RecordBuilder<T> b;
+        T::bind(b);
+        return std::move(b.fields);
+    }();
+    return fields;
+}
+
+template <Record T>
+struct Codec<T> {
+    static void read(T& out, const Json& v, LoadContext& ctx) {
+        if (!v.is_object()) throwExpected("an object of fields", v);
+        readFields(out, recordFields<T>(), v, ctx, {});
+    }
+    static void copy(T& d, const T& s, const CloneContext& ctx) {
+        for (auto& f : recordFields<T>()) f.copy(d, s, ctx);
+    }
+};
+
+// --- Classes ---
+
+enum class ClassKind { Component, Asset };
+
+class ClassInfo {
+public:
+    std::string name;
+    ClassKind kind = ClassKind::Component;
+    std::function<std::unique_ptr<Object>()> create;
+    std::vector<FieldEntry<Object>> fields;
+    std::vector<OpInfo> ops;  // owned here; SceneActions point at them
+
+    const OpInfo* op(std::string_view opName) const;
+    const FieldEntry<Object>* field(std::string_view fieldName) const;
+};
+
+template <class A>
+ArgKind argKindOf() {
+    using D = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
+    else if constexpr (std::is_integral_v<D>) return ArgKind::Int;
+    else if constexpr (std::is_floating_point_v<D>) return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return ArgKind::String;
+    else if constexpr (std::is_same_v<D, GameObject*>) return ArgKind::Object;
+    else static_assert(sizeof(D) == 0, "operation argument must be bool, int, float, string or GameObject*");
+}
+
+template <class A>
+decltype(auto) argFrom(const ArgValue& v) {
+    using D = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<D, bool>) return std::get<bool>(v);
+    else if constexpr (std::is_integral_v<D>) return static_cast<D>(std::get<int>(v));
+    else if constexpr (std::is_floating_point_v<D>) return static_cast<D>(std::get<float>(v));
+    else if constexpr (std::is_same_v<D, std::string>) return std::get<std::string>(v);
+    else if constexpr (std::is_same_v<D, std::string_view>) return std::string_view(std::get<std::string>(v));
+    else return std::get<Ref<GameObject>>(v).get();
+}
+
+template <class T>
+class ClassBuilder {
+public:
+    explicit ClassBuilder(ClassInfo& info) : info_(info) {}
+
+    template <class M>
+    ClassBuilder& field(std::string name, M T::*member) {
+        info_.fields.push_back(
+            {std::move(name),
+             [member](Object& self, const Json& v, LoadContext& ctx) { Codec<M>::read(static_cast<T&>(self).*member, v, ctx); },
+             [member](Object& d, const Object& s, const CloneContext& ctx) {
+                 Codec<M>::copy(static_cast<T&>(d).*member, static_cast<const T&>(s).*member, ctx);
+             }});
+        return *this;
+    }
+
+    template <class R>
+    ClassBuilder& op(std::string name, R (T::*fn)()) {
+        info_.ops.push_back({std::move(name), ArgKind::None, [fn](Object& self, const ArgValue&) { (static_cast<T&>(self).*fn)(); }});
+        return *this;
+    }
+    template <class R, class A>
+    ClassBuilder& op(std::string name, R (T::*fn)(A)) {
+        info_.ops.push_back({std::move(name), argKindOf<A>(),
+                             [fn](Object& self, const ArgValue& v) { (static_cast<T&>(self).*fn)(argFrom<A>(v)); }});
+        return *this;
+    }
+
+    // Takes over the fields and operations of a registered base class.
+    template <class Base>
+    ClassBuilder& inherit() {
+        ClassBuilder<Base> base(info_);
+        Base::bind(base);
+        return *this;
+    }
+
+private:
+    ClassInfo& info_;
+};
+
+class Registry {
+public:
+    static Registry& instance();
+    // A second class of the same name is a programming error, reported at start-up.
+    void add(std::unique_ptr<ClassInfo> info);
+    const ClassInfo* find(std::string_view name) const;
+    std::vector<const ClassInfo*> all() const;
+    const std::vector<std::string>& duplicates() const { return duplicates_; }
+
+private:
+    std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
+    std::vector<std::string> duplicates_;
+};
+
+template <class T>
+struct ClassInfoHolder {
+    static inline const ClassInfo* info = nullptr;
+};
+
+template <class T>
+const ClassInfo* classInfoOf() {
+    return ClassInfoHolder<T>::info;
+}
+
+template <class T>
+struct Registrar {
+    Registrar() {
+        auto info = std::make_unique<ClassInfo>();
+        info->name = std::string(T::kClassName);
+        if constexpr (std::is_base_of_v<Component, T>) {
+            info->kind = ClassKind::Component;
+            info->create = [] { return std::unique_ptr<Object>(makeComponent<T>().release()); };
+        } else {
+            info->kind = ClassKind::Asset;
+            info->create = [] { return std::unique_ptr<Object>(new T()); };
+        }
+        ClassBuilder<T> b(*info);
+        T::bind(b);
+        ClassInfoHolder<T>::info = info.get();
+        Registry::instance().add(std::move(info));
+    }
+};
+
+#define TRELLIS_CLASS(Type)                                                                          \
+public:                                                                                              \
+    static constexpr std::string_view kClassName = #Type;                                            \
+    static void bind(::engine::ClassBuilder<Type>& b);                                               \
+    const ::engine::ClassInfo* classInfo() const override { return ::engine::classInfoOf<Type>(); }
+
+#define TRELLIS_REGISTER(Type) static const ::engine::Registrar<Type> trellisRegistrar##Type;
+
+// The operations every object has ("SetActive", "Destroy"), named "GameObject" in actions.
+const ClassInfo& gameObjectClass();
+
+// Calls an operation on the first live component of a class known only by name. Lower layers use
+// it to reach long-lived objects of layers above them (an ad facade, a level controller) without
+// depending on their code; returns false when no such component exists, and logs an error (and
+// calls nothing) when the operation takes another kind of argument.
+bool callOnInstance(std::string_view className, std::string_view opName, const ArgValue& argument = {});
+
+// --- helpers shared by loaders ---
+
+std::string joinWhere(const std::vector<std::string>& where);
+
+template <class Self>
+void readFields(Self& self, const std::vector<FieldEntry<Self>>& fields, const Json& obj, LoadContext& ctx,
+                std::initializer_list<std::string_view> reserved) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        const std::string& key = it.key();
+        bool isReserved = false;
+        for (auto r : reserved) isReserved |= (r == key);
+        if (isReserved) continue;
+        const FieldEntry<Self>* f = nullptr;
+        for (auto& e : fields)
+            if (e.name == key) f = &e;
+        if (!f) throw LoadError("unknown field '" + key + "'");
+        ctx.where.push_back("." + key);
+        f->read(self, it.value(), ctx);
+        ctx.where.pop_back();
+    }
+}
+
+}  // namespace engine

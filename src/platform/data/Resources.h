@@ -1,0 +1,54 @@
+#pragma once
+// Named assets under the asset folder. Files named "<name>.asset" anywhere below it are found by
+// name (the file's stem); each holds {"type": "<registered class>", <fields>...}. An asset is
+// loaded on first use and kept for the rest of the run.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Asset.h"
+#include "platform/core/Context.h"
+
+namespace engine {
+
+class Log;
+
+class Resources {
+public:
+    Resources(std::filesystem::path assetRoot, Log& log);
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // The asset of that name, or null when there is none or it fails to load (logged).
+    Asset* load(std::string_view name);
+    // The asset if it exists and is a T; otherwise null, and the caller uses its fallback.
+    template <class T>
+    T* load(std::string_view name) {
+        return dynamic_cast<T*>(load(name));
+    }
+    bool exists(std::string_view name) const;
+
+    // A name that can only mean a file inside its folder: not empty, no path separators, no
+    // leading dot, no control characters. Scene names come from stored preferences, so a name
+    // like "../x" must not reach the file system.
+    static bool isPlainName(std::string_view name);
+
+    // Paths of the other kinds of authored data (callers check isPlainName first).
+    std::filesystem::path scenePath(std::string_view sceneName) const;
+    std::filesystem::path templatePath(std::string_view templateName) const;
+
+private:
+    void index();
+    std::filesystem::path root_;
+    Log& log_;
+    std::map<std::string, std::filesystem::path, std::less<>> files_;
+    std::map<std::string, std::unique_ptr<Asset>, std::less<>> loaded_;
+    std::map<std::string, bool, std::less<>> failed_;
+};
+
+// The current engine's Resources (made by the engine; valid while one exists).
+inline Resources& resources() { return *Context::current()->find<Resources>(); }
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#include "platform/navigation/NavMeshAgent.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Context.h"
+
+namespace engine {
+
+TRELLIS_REGISTER(NavMeshAgent)
+void NavMeshAgent::bind(ClassBuilder<NavMeshAgent>& b) {
+    b.field("speed", &NavMeshAgent::speed)
+        .field("angularSpeed", &NavMeshAgent::angularSpeed)
+        .field("stoppingDistance", &NavMeshAgent::stoppingDistance)
+        .field("baseOffset", &NavMeshAgent::baseOffset)
+        .field("updateRotation", &NavMeshAgent::updateRotation)
+        .field("isStopped", &NavMeshAgent::isStopped);
+    b.op("ResetPath", &NavMeshAgent::resetPath);
+}
+
+Vec3 NavMeshAgent::feet() const { return transform().position() - Vec3{0, baseOffset, 0}; }
+
+float NavMeshAgent::distanceAlongPath(Vec3 from) const {
+    if (corners_.empty()) return 0;
+    float d = (corners_[next_] - from).length();
+    for (std::size_t i = next_ + 1; i < corners_.size(); ++i) d += (corners_[i] - corners_[i - 1]).length();
+    return d;
+}
+
+bool NavMeshAgent::setDestination(Vec3 target) {
+    if (!isActiveAndEnabled()) return false;
+    destination_ = target;
+    Vec3 from = feet();
+    status_ = navigation().findPath(from, target, corners_);
+    velocity_ = {};
+    if (status_ == PathStatus::Invalid) {
+        resetPath();
+        return false;
+    }
+    // The first corner is the start snapped onto the mesh: walk from where the object is.
+    next_ = corners_.size() > 1 ? 1 : 0;
+    remaining_ = distanceAlongPath(from);
+    return true;
+}
+
+void NavMeshAgent::resetPath() {
+    corners_.clear();
+    next_ = 0;
+    remaining_ = 0;
+    velocity_ = {};
+    status_ = PathStatus::Invalid;
+}
+
+bool NavMeshAgent::warp(Vec3 position) {
+    const Vec3 e = navigation().settings().queryExtents;
+    Vec3 on;
+    if (!navigation().samplePosition(position, std::max({e.x, e.y, e.z}), on)) return false;
+    transform().setPosition(on + Vec3{0, baseOffset, 0});
+    resetPath();
+    return true;
+}
+
+void NavMeshAgent::onDisable() { resetPath(); }
+
+void NavMeshAgent::update() {
+    velocity_ = {};
+    const float dt = static_cast<float>(time().deltaTime);
+    if (corners_.empty() || isStopped || !(dt > 0) || !(speed > 0)) return;
+    const Vec3 from = feet();
+    float budget = std::min(speed * dt, distanceAlongPath(from) - stoppingDistance);
+    if (!(budget > 0)) {
+        remaining_ = distanceAlongPath(from);
+        return;
+    }
+    Vec3 to = advanceAlongCorners(corners_, next_, from, budget);
+    Vec3 onMesh;
+    if (navigation().moveAlongSurface(from, to, onMesh)) to = onMesh;
+    const Vec3 step = to - from;
+    transform().setPosition(to + Vec3{0, baseOffset, 0});
+    velocity_ = step * (1 / dt);
+    remaining_ = distanceAlongPath(to);
+
+    const float flat = std::sqrt(step.x * step.x + step.z * step.z);
+    if (updateRotation && angularSpeed > 0 && flat > 1e-6f) {
+        constexpr float kDegrees = 180.0f / 3.14159265358979323846f;
+        float have = transform().eulerAngles().y;
+        float want = std::atan2(step.x, step.z) * kDegrees;
+        float turn = std::fmod(want - have + 540.0f, 360.0f) - 180.0f;  // shortest way, -180..180
+        float most = angularSpeed * dt;
+        transform().setEulerAngles({0, have + std::clamp(turn, -most, most), 0});
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#include "shell/flow/LoadingManager.h"
+
+#include <algorithm>
+
+#include "platform/runtime/Engine.h"
+#include "shell/settings/PrefsConstants.h"
+
+namespace Trellis {
+
+TRELLIS_REGISTER(LoadingManager)
+void LoadingManager::bind(engine::ClassBuilder<LoadingManager>& b) {
+    b.field("loadingScreen", &LoadingManager::loadingScreen)
+        .field("slider", &LoadingManager::slider)
+        .field("loadingPercentage", &LoadingManager::loadingPercentage)
+        .field("showLoadingText", &LoadingManager::showLoadingText)
+        .field("loadingText", &LoadingManager::loadingText);
+    b.op("LoadScene", &LoadingManager::LoadScene);
+}
+
+namespace {
+// The ad facade is a long-lived object of a layer above; without it the same waits apply.
+void askForAd(const char* moment) { engine::callOnInstance("AdsHandler", moment, engine::ArgValue{false}); }
+}  // namespace
+
+void LoadingManager::start() {
+    const std::string& mainMenu = PrefsConstants::MAIN_MENU_SCENE_NAME();
+    if (engine::scenes().activeSceneName() == PrefsConstants::START_UP_LOADING_SCENE_NAME())
+        engine::prefs().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, mainMenu);
+    startRoutine(loadRoutine(engine::prefs().getString(PrefsConstants::AFTER_LOADING_SCENE_NAME, mainMenu)));
+}
+
+void LoadingManager::LoadScene(std::string sceneName) { startRoutine(loadRoutine(std::move(sceneName))); }
+
+void LoadingManager::hideProgressAndShowCaption() {
+    if (slider) slider->gameObject()->setActive(false);
+    if (showLoadingText && loadingText) loadingText->setActive(true);
+}
+
+engine::Routine LoadingManager::loadRoutine(std::string target) {
+    co_await engine::WaitForSeconds{1.5};
+
+    if (target == PrefsConstants::MAIN_MENU_SCENE_NAME()) {
+        hideProgressAndShowCaption();
+        askForAd("showBackToHomeAd");
+    } else if (target == PrefsConstants::LEVEL_SELECTION_SCENE_NAME()) {
+        engine::Preferences& p = engine::prefs();
+        int visits = p.getInt(PrefsConstants::LEVEL_SELECTION_COUNT, 0);
+        if (visits < 2) {
+            // The first two trips show the progress bar and no ad.
+            p.setInt(PrefsConstants::LEVEL_SELECTION_COUNT, visits + 1);
+            co_await loadInBackground(target);
+            co_return;
+        }
+        hideProgressAndShowCaption();
+        askForAd("showLoadingAd");
+    } else if (target == PrefsConstants::GAMEPLAY_SCENE_NAME()) {
+        askForAd("showLoadingAd");
+        hideProgressAndShowCaption();
+    } else {
+        co_await loadInBackground(target);
+        co_return;
+    }
+
+    // Time for the facade to show or skip its interstitial.
+    co_await engine::WaitForSeconds{2};
+    engine::scenes().loadScene(target);
+}
+
+engine::Routine LoadingManager::loadInBackground(std::string target) {
+    auto op = engine::scenes().loadSceneAsync(target);
+    if (loadingScreen) loadingScreen->setActive(true);
+    while (op && !op->isDone()) {
+        if (slider) slider->setValue(std::clamp(op->progress(), 0.0f, 1.0f));
+        co_await engine::NextFrame{};
+    }
+}
+
+}  // namespace Trellis

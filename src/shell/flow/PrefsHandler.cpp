@@ -1,0 +1,21 @@
+#include "shell/flow/PrefsHandler.h"
+
+#include "platform/runtime/Engine.h"
+#include "shell/settings/PrefsConstants.h"
+
+TRELLIS_REGISTER(PrefsHandler)
+void PrefsHandler::bind(engine::ClassBuilder<PrefsHandler>& b) {
+    b.op("deleteAllPrefs", &PrefsHandler::deleteAllPrefs)
+        .op("levelComplete", &PrefsHandler::levelComplete)
+        .op("coinsGift", &PrefsHandler::coinsGift);
+}
+
+void PrefsHandler::deleteAllPrefs() { engine::prefs().deleteAll(); }
+
+void PrefsHandler::levelComplete() {
+    // The level controller lives in a layer above this one: reach it by class name.
+    if (!engine::callOnInstance("GameController", "LevelCompleted"))
+        engine::log().info("PrefsHandler: no level controller in this scene");
+}
+
+void PrefsHandler::coinsGift() { engine::prefs().setInt(Trellis::PrefsConstants::TOTAL_COINS, 100000); }

@@ -1,0 +1,154 @@
+#include "shell/menus/LevelManager.h"
+
+#include <algorithm>
+
+#include "platform/runtime/Engine.h"
+#include "shell/menus/ObjectiveOnLevelSelection.h"
+#include "shell/settings/PrefsConstants.h"
+#include "shell/menus/SelectionScreensManager.h"
+#include "shell/flow/ShellCalls.h"
+
+namespace Trellis {
+
+TRELLIS_REGISTER(LevelManager)
+void LevelManager::bind(engine::ClassBuilder<LevelManager>& b) {
+    b.field("StartBtn", &LevelManager::StartBtn)
+        .field("levelImage", &LevelManager::levelImage)
+        .field("lockImage", &LevelManager::lockImage)
+        .field("lvlNo", &LevelManager::lvlNo)
+        .field("NextBtn", &LevelManager::NextBtn)
+        .field("PrevBtn", &LevelManager::PrevBtn)
+        .field("watchVideoBtn", &LevelManager::watchVideoBtn)
+        .field("videosCountToUnlockLevel", &LevelManager::videosCountToUnlockLevel)
+        .field("levelsArray", &LevelManager::levelsArray)
+        .field("currentIndex", &LevelManager::currentIndex);
+    b.op("next", &LevelManager::next)
+        .op("prev", &LevelManager::prev)
+        .op("selectLevel", &LevelManager::selectLevel)
+        .op("watchVideoBtnClicked", &LevelManager::watchVideoBtnClicked)
+        .op("levelUnlockByVideo", &LevelManager::levelUnlockByVideo);
+}
+
+namespace {
+void setActive(const engine::Ref<engine::GameObject>& object, bool on) {
+    if (object) object->setActive(on);
+}
+}  // namespace
+
+int LevelManager::UnlockedLevelsCount() { return engine::prefs().getInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, 0); }
+void LevelManager::setUnlockedLevelsCount(int value) { engine::prefs().setInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, value); }
+
+int LevelManager::RemainigAdVideos() const {
+    return engine::prefs().getInt(PrefsConstants::key(PrefsConstants::AD_COUNTER, currentIndex), videosCountToUnlockLevel);
+}
+void LevelManager::setRemainigAdVideos(int value) {
+    engine::prefs().setInt(PrefsConstants::key(PrefsConstants::AD_COUNTER, currentIndex), value);
+}
+
+int LevelManager::firstLevelToShow(int unlocked, int levelCount, int lastPlayed) {
+    if (levelCount <= 0) return 0;
+    // Stored values out of range (an older build with more levels, a hand-edited store) are
+    // brought inside the list rather than indexing past it.
+    if (unlocked < levelCount - 1) return std::max(unlocked, 0);
+    const int after = lastPlayed + 1;
+    return after >= levelCount || after < 0 ? 0 : after;
+}
+
+void LevelManager::start() {
+    engine::prefs().setInt(PrefsConstants::TOTAL_LEVELS, levelCount());
+    if (levelsArray.empty()) {
+        engine::log().error("LevelManager: levelsArray is empty; there is no level to show");
+        setActive(StartBtn, false);
+        setActive(NextBtn, false);
+        setActive(PrevBtn, false);
+        setActive(watchVideoBtn, false);
+        return;
+    }
+    currentIndex = firstLevelToShow(UnlockedLevelsCount(), levelCount(),
+                                    engine::prefs().getInt(PrefsConstants::LAST_PLAYED_LEVEL, 0));
+    refreshPagingButtons();
+    showSelectedLevel();
+}
+
+void LevelManager::refreshPagingButtons() {
+    setActive(NextBtn, currentIndex + 1 < levelCount());
+    setActive(PrevBtn, currentIndex > 0);
+}
+
+void LevelManager::showSelectedLevel() {
+    if (levelsArray.empty()) return;
+    currentIndex = std::clamp(currentIndex, 0, levelCount() - 1);
+    refreshPagingButtons();
+    const int unlocked = UnlockedLevelsCount();
+    if (currentIndex <= unlocked) {
+        setActive(StartBtn, true);
+        setActive(lockImage, false);
+        setActive(watchVideoBtn, false);
+    } else {
+        setActive(StartBtn, false);
+        setActive(lockImage, true);
+        const bool nextToUnlock = currentIndex == unlocked + 1;
+        setActive(watchVideoBtn, nextToUnlock);
+        if (nextToUnlock) updateAdText();
+    }
+    if (levelImage) levelImage->sprite = levelsArray[static_cast<std::size_t>(currentIndex)];
+    if (lvlNo) lvlNo->SetText("Level " + std::to_string(currentIndex + 1));
+    // The objective of the shown level, when the scene has objective texts.
+    if (ObjectiveOnLevelSelection* objectives = ObjectiveOnLevelSelection::Instance.get())
+        objectives->Textindex(currentIndex);
+}
+
+void LevelManager::updateAdText() {
+    if (!watchVideoBtn) return;
+    engine::Text* caption = watchVideoBtn->getComponentInChildren<engine::Text>(true);
+    if (!caption) return;
+    const int remaining = RemainigAdVideos();
+    caption->SetText(remaining > 1 ? "Watch " + std::to_string(remaining) + " Videos To Unlock" : "Watch Video To Unlock");
+}
+
+void LevelManager::next() {
+    // The hidden button keeps the index in range; a call by name must not step past it either.
+    if (currentIndex + 1 >= levelCount()) return;
+    ++currentIndex;
+    showSelectedLevel();
+}
+
+void LevelManager::prev() {
+    if (currentIndex <= 0) return;
+    --currentIndex;
+    showSelectedLevel();
+}
+
+void LevelManager::selectLevel() {
+    if (currentIndex > UnlockedLevelsCount()) {
+        engine::log().error("LevelManager: level " + std::to_string(currentIndex) + " is locked; not started");
+        return;
+    }
+    engine::Preferences& p = engine::prefs();
+    p.setInt(PrefsConstants::SELECTED_LEVEL, currentIndex);
+    p.setInt(PrefsConstants::LAST_PLAYED_LEVEL, currentIndex);
+    playButtonClickSound();
+    if (SelectionScreensManager* screens = SelectionScreensManager::Instance.get()) screens->startGamePlay();
+    else loadThroughLoadingScene(PrefsConstants::GAMEPLAY_SCENE_NAME());
+    postAnalyticsEvent("LevelSelect", currentIndex + 1, "Select");
+}
+
+void LevelManager::watchVideoBtnClicked() { engine::callOnInstance("RewardedVideoHandler", "ShowLevelUnlockRewarded"); }
+
+void LevelManager::levelUnlockByVideo() {
+    // The reward listener outlives the request and may run on a later rewarded ad: only the level
+    // right after the highest unlocked one counts videos, so a reward while another level is shown
+    // unlocks nothing.
+    if (currentIndex != UnlockedLevelsCount() + 1) {
+        engine::log().info("LevelManager: a video reward while level " + std::to_string(currentIndex) +
+                           " is shown unlocks nothing");
+        return;
+    }
+    const int remaining = RemainigAdVideos() - 1;
+    setRemainigAdVideos(remaining);
+    if (remaining <= 0) setUnlockedLevelsCount(UnlockedLevelsCount() + 1);
+    showSelectedLevel();
+    postAnalyticsEvent("Watch_Video_Success", currentIndex, "Unlocked");
+}
+
+}  // namespace Trellis

@@ -1,0 +1,54 @@
+#include "shell/menus/WelcomeBonus.h"
+
+#include "platform/runtime/Engine.h"
+#include "shell/settings/PrefsConstants.h"
+
+namespace Trellis {
+
+TRELLIS_REGISTER(WelcomeBonus)
+void WelcomeBonus::bind(engine::ClassBuilder<WelcomeBonus>& b) {
+    b.field("showWelcomeBonus", &WelcomeBonus::showWelcomeBonus)
+        .field("welcomeBonusDialog", &WelcomeBonus::welcomeBonusDialog)
+        .field("WelcomeBonusDialogText", &WelcomeBonus::WelcomeBonusDialogText)
+        .field("coinsGiftOnWelcome", &WelcomeBonus::coinsGiftOnWelcome)
+        .field("welcomeBonusWording", &WelcomeBonus::welcomeBonusWording);
+    b.op("ClaimWelcomeBonus", &WelcomeBonus::ClaimWelcomeBonus);
+}
+
+namespace {
+bool claimed() { return engine::prefs().getInt(PrefsConstants::WELCOME_BONUS_CLAIMED, 0) == 1; }
+}  // namespace
+
+std::string WelcomeBonus::dialogText() const {
+    static constexpr std::string_view kPlaceholder = "[coins]";
+    const std::string coins = std::to_string(coinsGiftOnWelcome);
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = welcomeBonusWording.find(kPlaceholder, from)) != std::string::npos;
+         from = at + kPlaceholder.size())
+        out.append(welcomeBonusWording, from, at - from).append(coins);
+    return out.append(welcomeBonusWording, from);
+}
+
+void WelcomeBonus::start() {
+    if (!showWelcomeBonus || claimed()) return;
+    if (WelcomeBonusDialogText) WelcomeBonusDialogText->SetText(dialogText());
+    if (welcomeBonusDialog) welcomeBonusDialog->setActive(true);
+}
+
+void WelcomeBonus::ClaimWelcomeBonus() {
+    // A second press (a double tap before the dialog hides) must not pay twice.
+    if (claimed()) {
+        if (welcomeBonusDialog) welcomeBonusDialog->setActive(false);
+        return;
+    }
+    // The coin manager updates the balance and its texts; a scene without one still gets paid.
+    if (!engine::callOnInstance("CoinManager", "AddCoins", coinsGiftOnWelcome)) {
+        engine::Preferences& p = engine::prefs();
+        p.setInt(PrefsConstants::TOTAL_COINS, p.getInt(PrefsConstants::TOTAL_COINS, 0) + coinsGiftOnWelcome);
+    }
+    if (welcomeBonusDialog) welcomeBonusDialog->setActive(false);
+    engine::prefs().setInt(PrefsConstants::WELCOME_BONUS_CLAIMED, 1);
+}
+
+}  // namespace Trellis

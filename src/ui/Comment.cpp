@@ -1,8 +1,0 @@
-#include "ui/Comment.h"
-
-namespace Trellis::Utilities {
-
-TRELLIS_REGISTER(Comment)
-void Comment::bind(engine::ClassBuilder<Comment>& b) { b.field("text", &Comment::text); }
-
-}  // namespace Trellis::Utilities
