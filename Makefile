@@ -15,7 +15,7 @@ ifeq ($(CI),true)
 WERROR := -DTRELLIS_WERROR=ON
 endif
 
-.PHONY: run test bench setup configure build clean
+.PHONY: run test bench setup configure build clean module-map
 
 run: build
 	./$(BUILD_DIR)/src/app/trellis
@@ -44,6 +44,12 @@ configure: setup
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Redraws docs/modules/modules.svg, the module map, from the build's dependency graph.
+module-map: setup
+	@command -v dot >/dev/null || { [ "$$(id -u)" = 0 ] && apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq graphviz; }
+	./docs/modules/generate.sh
 
 clean:
 	rm -rf build
