@@ -15,7 +15,14 @@ ifeq ($(CI),true)
 WERROR := -DTRELLIS_WERROR=ON
 endif
 
-.PHONY: run test bench setup configure build clean module-map
+# The fuzz targets (clang and its libFuzzer runtime, only for this target), each run this long;
+# FUZZ_TARGETS="scene script" runs only those.
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
+FUZZ_SECONDS ?= 60
+FUZZ_WORKERS ?= 2
+FUZZ_TARGETS ?=
+
+.PHONY: run test bench fuzz setup configure build clean module-map
 
 run: build
 	./$(BUILD_DIR)/src/app/trellis
@@ -27,6 +34,13 @@ bench: PRESET := release
 bench: BUILD_DIR := build/release
 bench: build
 	./bench/run-all.sh $(BUILD_DIR)
+
+fuzz: PRESET := fuzz
+fuzz: BUILD_DIR := build/fuzz
+fuzz: PACKAGES += $(FUZZ_PACKAGES)
+fuzz: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target fuzzers
+	./fuzz/run.sh $(BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_WORKERS) $(FUZZ_TARGETS)
 
 setup:
 	@missing=""; for p in $(PACKAGES); do \
