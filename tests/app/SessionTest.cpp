@@ -234,6 +234,25 @@ TEST(Session, EveryEndOfARunIsDeliveredAsAQuitOnce) {
     std::filesystem::remove_all(dir);
 }
 
+// The store opens before the transcript is attached; what it had to say is in the transcript all the same.
+TEST(Session, ADamagedPreferenceStoreIsReportedInTheTranscript) {
+    auto dir = testing_support::makeTempDir("session");
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "preferences.db") << "not a preference store";
+    Options o;
+    o.dataDir = dir / "data";
+    o.frames = 2;
+    o.quiet = true;
+    Ran r = runWith(o);
+    const std::string aside = (dir / "data" / "preferences.db.corrupt-1").string();
+    EXPECT_TRUE(std::filesystem::exists(aside));
+    const auto line = r.out.find("log error: preferences: ");
+    ASSERT_NE(line, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("moved it to " + aside, line), std::string::npos) << r.out;
+    EXPECT_LT(line, r.out.find("summary:")) << r.out;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Session, TheDemoPassesAndLeavesNoDataBehind) {
     // The demo's folder is made under $TMPDIR; a private one shows whether it was removed.
     auto tmp = testing_support::makeTempDir("demo-tmpdir");

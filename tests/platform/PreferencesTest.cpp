@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +54,76 @@ void execSql(const fs::path& file, const char* sql) {
     sqlite3_free(error);
     sqlite3_close(db);
 }
+
+// Writes through a connection that is closed without the final checkpoint, as a killed run leaves
+// it: the newest pages are only in the log.
+void execSqlLeavingTheLog(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
+}
+
+// Rebuilds a store with another page size; the store's checks must read it from the file.
+void changePageSize(const fs::path& file, int pageSize) {
+    const std::string sql = "PRAGMA journal_mode=DELETE; PRAGMA page_size=" + std::to_string(pageSize) +
+                            "; VACUUM; PRAGMA journal_mode=WAL;";
+    execSql(file, sql.c_str());
+    ASSERT_EQ(fs::file_size(file) % static_cast<unsigned>(pageSize), 0u);
+}
+
+// Every entry of a folder with what it is: the bytes of a file, or what else it is.
+std::map<std::string, std::string> folderContents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const auto status = entry.symlink_status();
+        contents[entry.path().filename().string()] = fs::is_symlink(status)   ? "<link>"
+                                                     : fs::is_directory(status) ? "<folder>"
+                                                                                : readFile(entry.path());
+    }
+    return contents;
+}
+
+// Takes write permission away, as a read-only mount does. Root ignores permission bits, so the
+// calling thread also lowers the capability that lets it (SQLite opens files on the caller's
+// thread), and raises it again afterwards.
+class WithoutWriteAccess {
+public:
+    explicit WithoutWriteAccess(std::vector<fs::path> paths) : paths_(std::move(paths)) {
+        for (const auto& p : paths_) {
+            modes_.push_back(fs::status(p).permissions());
+            fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        }
+        setOverride(false);
+    }
+    ~WithoutWriteAccess() { restore(); }
+    void restore() {
+        if (restored_) return;
+        restored_ = true;
+        setOverride(true);
+        for (size_t i = 0; i < paths_.size(); ++i) fs::permissions(paths_[i], modes_[i]);
+    }
+
+private:
+    static void setOverride(bool on) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
+        constexpr unsigned kOverride = 1u << CAP_DAC_OVERRIDE;
+        if (on) data[0].effective |= data[0].permitted & kOverride;
+        else data[0].effective &= ~kOverride;
+        ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
+    }
+
+    std::vector<fs::path> paths_;
+    std::vector<fs::perms> modes_;
+    bool restored_ = false;
+};
 
 class PreferencesTest : public ::testing::Test {
 protected:
@@ -285,6 +358,26 @@ TEST_F(PreferencesTest, CorruptStoreIsMovedAsideIntactAndReplacedByAnEmptyOne) {
              bytes.replace(2 * 4096, 64, std::string(64, '\xee'));
              writeFile(f, bytes);
          }},
+        // Opens and reads, yet no statement of ours can run on it.
+        {"a table rule naming a function that does not exist",
+         [this](const fs::path& f) {
+             { Preferences(f, log_).setInt("coins", 5); }
+             execSql(f, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = replace(sql, 'CHECK (', "
+                        "'CHECK (no_such_function(kind) AND ') WHERE name = 'prefs';");
+         }},
+        // SQLite reads the missing byte as zero: the value would come back changed, without an error.
+        {"cut by one byte",
+         [this](const fs::path& f) {
+             { Preferences(f, log_).setString("coins", "120"); }
+             ASSERT_EQ(fs::file_size(f), 8192u);
+             fs::resize_file(f, 8191);
+         }},
+        {"cut by one byte, 65536-byte pages",
+         [this](const fs::path& f) {
+             { Preferences(f, log_).setInt("coins", 5); }
+             changePageSize(f, 65536);
+             fs::resize_file(f, fs::file_size(f) - 1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,6 +392,9 @@ TEST_F(PreferencesTest, CorruptStoreIsMovedAsideIntactAndReplacedByAnEmptyOne) {
             const fs::path aside = file_.string() + ".corrupt-1";
             ASSERT_TRUE(fs::exists(aside));
             EXPECT_EQ(readFile(aside), original);
+            // None of these stores had a log; whatever opening them made is not worth keeping.
+            for (const char* suffix : {"-wal", "-shm", "-journal"})
+                EXPECT_FALSE(fs::exists(aside.string() + suffix)) << suffix;
             ASSERT_EQ(errors_.size(), 1u) << errorsText();
             EXPECT_NE(errors_[0].find(file_.string()), std::string::npos) << errors_[0];
             EXPECT_NE(errors_[0].find(aside.string()), std::string::npos) << errors_[0];
@@ -331,6 +427,116 @@ TEST_F(PreferencesTest, EachCorruptionTakesTheNextFreeNameWithItsLog) {
     EXPECT_EQ(readFile(second), garbage(2));
     EXPECT_EQ(readFile(second.string() + "-wal"), garbage(3, 9000));
     EXPECT_EQ(errors_.size(), 2u) << errorsText();
+}
+
+// Sound stores that a size or page check could mistake for damaged ones.
+TEST_F(PreferencesTest, SoundStoresOfUnusualShapeAreKept) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        int coins;  // getInt("coins", -1) after opening
+    };
+    const auto withCoins = [this](const fs::path& f) { Preferences(f, log_).setInt("coins", 120); };
+    const std::vector<Case> cases = {
+        {"an empty file", [](const fs::path& f) { writeFile(f, ""); }, -1},
+        {"512-byte pages", [&](const fs::path& f) { withCoins(f); changePageSize(f, 512); }, 120},
+        {"65536-byte pages", [&](const fs::path& f) { withCoins(f); changePageSize(f, 65536); }, 120},
+        {"the log holds pages the file does not have yet",
+         [&](const fs::path& f) {
+             withCoins(f);
+             execSqlLeavingTheLog(f, "UPDATE prefs SET int_value = 121 WHERE key = 'coins';"
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                                     "INSERT INTO prefs SELECT 'key' || i, 2, NULL, printf('%.60c', 'v') FROM n;");
+         },
+         121},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file_.parent_path());
+        fs::create_directories(file_.parent_path());
+        c.make(file_);
+        errors_.clear();
+        {
+            Preferences prefs(file_, log_);
+            EXPECT_TRUE(prefs.persistent());
+            EXPECT_EQ(prefs.getInt("coins", -1), c.coins);
+            prefs.setInt("fresh", 1);
+        }
+        EXPECT_FALSE(fs::exists(file_.string() + ".corrupt-1"));
+        Preferences reopened(file_, log_);
+        EXPECT_EQ(reopened.getInt("coins", -1), c.coins);
+        EXPECT_EQ(reopened.getInt("fresh"), 1);
+        EXPECT_EQ(errorsText(), "");
+    }
+}
+
+// A sound store that this run may not write: its values are read, the file and everything beside
+// it stay as they are, and one message says that changes will not last.
+TEST_F(PreferencesTest, StoreThatCannotBeWrittenIsReadAndLeftAsItIs) {
+    const fs::path folder = file_.parent_path();
+    const fs::path log = file_.string() + "-wal";
+    const fs::path shm = file_.string() + "-shm";
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // after the store is written
+        std::vector<fs::path> readOnly;
+        int coins;
+        std::function<void()> unblock = [] {};  // lets the next run write again
+    };
+    const std::vector<Case> cases = {
+        {"a read-only mount", [] {}, {folder, file_}, 120},
+        {"a read-only store file", [] {}, {file_}, 120},
+        {"a read-only folder", [] {}, {folder}, 120},
+        {"a read-only mount where a killed run left the newest values in the log",
+         [&] { execSqlLeavingTheLog(file_, "UPDATE prefs SET int_value = 121 WHERE key = 'coins'"); },
+         {folder, file_, log, shm},
+         121},
+        {"a folder where the log should be", [&] { fs::create_directories(log / "inside"); }, {}, 120,
+         [&] { fs::remove_all(log); }},
+        {"a link where the log should be", [&] { fs::create_symlink(dir_ / "elsewhere", log); }, {}, 120,
+         [&] { fs::remove(log); }},
+        {"a folder where the shared memory should be", [&] { fs::create_directories(shm); }, {}, 120,
+         [&] { fs::remove_all(shm); }},
+        {"a folder where the rollback journal should be", [&] { fs::create_directories(file_.string() + "-journal"); },
+         {}, 120, [&] { fs::remove_all(file_.string() + "-journal"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        {
+            Preferences prefs(file_, log_);
+            prefs.setInt("coins", 120);
+            prefs.setString("name", "Ada");
+        }
+        c.make();
+        const auto before = folderContents(folder);
+        errors_.clear();
+        {
+            WithoutWriteAccess guard(c.readOnly);
+            Preferences prefs(file_, log_);
+            EXPECT_FALSE(prefs.persistent());
+            EXPECT_EQ(prefs.getInt("coins"), c.coins);
+            EXPECT_EQ(prefs.getString("name"), "Ada");
+            ASSERT_EQ(errors_.size(), 1u) << errorsText();
+            EXPECT_NE(errors_[0].find(file_.string()), std::string::npos) << errors_[0];
+            EXPECT_NE(errors_[0].find("will not be saved"), std::string::npos) << errors_[0];
+
+            // The game plays on: changes hold for the run, without a complaint each.
+            prefs.setInt("coins", 500);
+            prefs.deleteKey("name");
+            EXPECT_EQ(prefs.getInt("coins"), 500);
+            EXPECT_FALSE(prefs.hasKey("name"));
+            EXPECT_EQ(errors_.size(), 1u) << errorsText();
+        }
+        EXPECT_EQ(folderContents(folder), before);
+
+        c.unblock();
+        Preferences later(file_, log_);
+        EXPECT_TRUE(later.persistent());
+        EXPECT_EQ(later.getInt("coins"), c.coins);
+        EXPECT_EQ(later.getString("name"), "Ada");
+        EXPECT_EQ(errors_.size(), 1u) << errorsText();
+    }
 }
 
 // Nowhere to keep the file: the run goes on in memory, the path is left as it was.

@@ -2,6 +2,8 @@
 // child lister, on small fixture scenes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/widgets/CanvasScaler.h"
 #include "platform/device/Screen.h"
 #include "support/TestEngine.h"
@@ -135,6 +137,29 @@ TEST_F(Console, PlainLinesAndErrorsAreMirroredAndErrorsAreRed) {
     EXPECT_EQ(box(), "hello\n<color=red>broken</color>\n");
     console->clearTextArea();
     EXPECT_EQ(box(), "");
+}
+
+// A store moved aside while the engine starts is told on the console that opens later.
+TEST(ConsoleAtStartUp, ShowsThatTheDamagedPreferenceStoreWasMovedAside) {
+    const auto dir = testing_support::makeTempDir("ui-console-startup");
+    const auto store = dir / "preferences.db";
+    std::ofstream(store) << "not a preference store";
+    {
+        EngineSettings s;
+        s.assetRoot = ui_fixtures::root();
+        s.app.dataDirOverride = dir;
+        s.preferencesFile = store;
+        Engine e(s);
+        ASSERT_TRUE(e.scenes().openNow("Console"));
+        HeadlessDriver(e).step();
+        GameObject* object = e.world().activeScene().findByPath("DevCanvas/Console");
+        ASSERT_TRUE(object);
+        auto* console = object->getComponent<Trellis::ConsoleLogHandler>();
+        ASSERT_TRUE(console && console->textBox);
+        EXPECT_NE(console->textBox->text.find("moved it to " + store.string() + ".corrupt-1"), std::string::npos)
+            << console->textBox->text;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 struct KindCase {

@@ -4,9 +4,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <mutex>
 #include <system_error>
@@ -66,6 +69,12 @@ bool exists(const fs::path& p) {
     return fs::exists(fs::symlink_status(p, ec));
 }
 
+// A regular file itself, not a link to one.
+bool isPlainFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(p, ec));
+}
+
 // Renames without ever replacing an existing file; returns 0 or an errno value.
 int renameNoReplace(const fs::path& from, const fs::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -77,12 +86,68 @@ int renameNoReplace(const fs::path& from, const fs::path& to) {
 
 std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-// Content we cannot make sense of, or a file we cannot read, is what the aside rule is for; other
-// failures (disk full, locked by another process, out of memory) leave the file alone.
-bool unreadable(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_CANTOPEN ||
-           primary == SQLITE_PERM || primary == SQLITE_IOERR;
+std::uintmax_t sizeOf(const fs::path& p) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(p, ec);
+    return ec ? 0 : size;
+}
+
+// SQLite's text for a read-only folder is the one for a read-only file; say which it is.
+std::string describe(sqlite3* db, int rc) {
+    if (db && sqlite3_extended_errcode(db) == SQLITE_READONLY_DIRECTORY) return "its folder is read-only";
+    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+// SQLite opens the companion files itself and, rightly, will not use a link or a folder in their
+// place. Such a name stops every write but says nothing about the store, which is read without it.
+std::string blockedCompanion(const fs::path& file) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const fs::path p = file.string() + suffix;
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(p, ec);
+        if (ec || !fs::exists(status) || fs::is_regular_file(status)) continue;
+        const char* what = fs::is_symlink(status) ? "a link" : fs::is_directory(status) ? "a folder" : "a special file";
+        return p.string() + " is " + what + ", not a file";
+    }
+    return {};
+}
+
+// SQLite writes the file in whole pages and reads past its end as zeros, so a store cut short
+// inside a page opens and reads changed values without any error. A size that is not a whole
+// number of the pages its header names is damage. Empty is not: that is a store not yet written.
+// A file without SQLite's header is left for SQLite to refuse.
+std::string sizeProblem(const fs::path& file) {
+    const std::uintmax_t size = sizeOf(file);
+    if (size == 0) return {};
+    unsigned char header[18] = {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {};
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) return {};
+    // Big-endian at offset 16; 1 stands for 65536, which does not fit in two bytes.
+    unsigned pageSize = header[16] << 8 | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return {};
+    if (size % pageSize == 0) return {};
+    return "its size, " + std::to_string(size) + " bytes, is not a whole number of " + std::to_string(pageSize) +
+           "-byte pages";
+}
+
+// A file name as an SQLite URI, for the options only a URI can give.
+std::string fileUri(const fs::path& file, std::string_view query) {
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    uri += '?';
+    uri += query;
+    return uri;
 }
 
 }  // namespace
@@ -196,9 +261,38 @@ private:
 };
 
 struct Preferences::OpenResult {
-    enum class Status { Ok, Corrupt, Unavailable } status = Status::Ok;
+    //  - Corrupt: the file cannot be used as our store. It is moved aside.
+    //  - Denied: we may not write the file, its folder or a companion file, or reading the disk
+    //    failed. That says nothing about the content: the store is read, not replaced.
+    //  - Unavailable: trouble of this run only (locked by another process, disk full, no memory).
+    enum class Status { Ok, Corrupt, Denied, Unavailable } status = Status::Ok;
     std::string reason;
     bool ok() const { return status == Status::Ok; }
+
+    // What a failed SQLite call says about the file. Content SQLite cannot use as our store is
+    // corrupt whatever code it comes with: a stored schema naming a function that does not exist
+    // fails with a plain SQLITE_ERROR.
+    static OpenResult failure(sqlite3* db, int rc, const std::string& context = {}) {
+        return {statusOf(rc), context + describe(db, rc)};
+    }
+    static Status statusOf(int rc) {
+        switch (rc & 0xff) {
+            case SQLITE_CANTOPEN:
+            case SQLITE_PERM:
+            case SQLITE_READONLY:
+            case SQLITE_AUTH:
+            case SQLITE_IOERR: return Status::Denied;
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+            case SQLITE_NOMEM:
+            case SQLITE_FULL:
+            case SQLITE_INTERRUPT:
+            case SQLITE_PROTOCOL:
+            case SQLITE_SCHEMA:
+            case SQLITE_NOLFS: return Status::Unavailable;
+            default: return Status::Corrupt;
+        }
+    }
 };
 
 Preferences::Preferences(std::filesystem::path file, Log& log) : file_(std::move(file)), log_(log) { open(); }
@@ -206,8 +300,18 @@ Preferences::Preferences(std::filesystem::path file, Log& log) : file_(std::move
 Preferences::~Preferences() { closeDb(); }
 
 // ---- Opening ---------------------------------------------------------------------------------
+//
+// The rules, in order:
+//  1. A store we may not write (read-only file, folder or mount; a link or folder where a companion
+//     file belongs) is read as it is and nothing on disk is touched: the run keeps its changes in
+//     memory and one message says they will not be saved.
+//  2. A store that is damaged or cannot be used as ours (not SQLite, another program's database,
+//     a schema our statements cannot run on, a size that is not whole pages, a value of the wrong
+//     kind) is moved aside with its log and the game starts with a fresh one, and says so.
+//  3. Anything else (no folder, a locked or full disk) leaves the run in memory, and says so.
 
 void Preferences::open() {
+    using S = OpenResult::Status;
     const std::string where = file_.string();
     std::error_code ec;
     if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
@@ -217,8 +321,20 @@ void Preferences::open() {
         return;
     }
 
-    OpenResult result = connectAndLoad();
-    if (result.status == OpenResult::Status::Corrupt) {
+    OpenResult result = connect(Access::ReadWrite);
+    if (result.status == S::Denied) {
+        const std::string denied = result.reason;
+        closeDb();
+        result = connect(Access::ReadOnly);
+        if (result.ok()) {
+            closeDb();
+            log_.error("preferences: " + where + " cannot be written (" + denied +
+                       "); its values are loaded, but changes made in this run will not be saved");
+            return;
+        }
+        if (result.status != S::Corrupt) result = {S::Unavailable, denied + "; reading it: " + result.reason};
+    }
+    if (result.status == S::Corrupt) {
         closeDb();
         fs::path aside;
         std::string why;
@@ -229,34 +345,69 @@ void Preferences::open() {
         }
         log_.error("preferences: " + where + " was unreadable or corrupt (" + result.reason + "); moved it to " +
                    aside.string() + " and started a fresh store");
-        result = connectAndLoad();
+        result = connect(Access::ReadWrite);
     }
-    if (result.ok()) result = prepareForWrites();
     if (!result.ok()) {
-        // Values already loaded stay readable; only saving is off.
         closeDb();
         log_.error("preferences: cannot use " + where + " (" + result.reason + "); changes will last only for this run");
     }
 }
 
-Preferences::OpenResult Preferences::connectAndLoad() {
+Preferences::OpenResult Preferences::connect(Access access) {
     using S = OpenResult::Status;
     const bool existed = isRegularFile(file_);
+    if (existed)
+        if (std::string why = sizeProblem(file_); !why.empty()) return {S::Corrupt, why};
+    const std::string blocked = blockedCompanion(file_);
+    OpenResult result;
+    if (access == Access::ReadWrite) {
+        if (!blocked.empty()) return {S::Denied, blocked};
+        result = openForWriting(existed);
+        if (result.ok()) result = loadValues(access);
+        if (result.ok()) {
+            result = prepareForWrites();
+            // Only saving failed, and for a reason of this run: what was loaded stays readable.
+            if (result.status == S::Unavailable) return result;
+        }
+    } else {
+        // The log is read only when it holds something: a read-only connection that reads the log
+        // needs the shared-memory file, which a read-only folder cannot give it, and leaves -wal and
+        // -shm behind in a writable one. Without a log the file is the whole store, and `immutable`
+        // reads just that and creates nothing. (Should reading the log fail, the file alone is read;
+        // the log stays on disk for the next run that may write.)
+        const fs::path log = file_.string() + "-wal";
+        std::vector<std::string> uris;
+        if (blocked.empty() && isRegularFile(log) && sizeOf(log) > 0) uris.push_back(fileUri(file_, "mode=ro"));
+        uris.push_back(fileUri(file_, "mode=ro&immutable=1"));
+        for (const std::string& uri : uris) {
+            closeDb();
+            values_.clear();
+            const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+            const int rc = sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr);
+            result = rc == SQLITE_OK ? loadValues(access) : OpenResult::failure(db_, rc);
+            if (result.status != S::Denied) break;
+        }
+    }
+    if (!result.ok()) values_.clear();
+    return result;
+}
+
+Preferences::OpenResult Preferences::openForWriting(bool existed) {
+    using S = OpenResult::Status;
     const int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
     if (rc != SQLITE_OK) {
         // Not being able to create a missing file is no reason to move anything aside.
-        return {existed && unreadable(rc) ? S::Corrupt : S::Unavailable, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)};
+        if (!existed) return {S::Unavailable, describe(db_, rc)};
+        return OpenResult::failure(db_, rc);
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // Until the file has passed its checks nothing may write to it, not even the checkpoint SQLite
     // runs on close: a damaged file must reach its aside name exactly as we found it.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
-    OpenResult result = checkSchema();
-    if (result.ok()) result = loadValues();
-    if (!result.ok()) values_.clear();
-    return result;
+    // SQLite falls back to reading a file it may not write; found now, before a read makes a log.
+    if (sqlite3_db_readonly(db_, "main") == 1) return {S::Denied, "the file is read-only"};
+    return {};
 }
 
 namespace {
@@ -284,26 +435,28 @@ int queryFirst(sqlite3* db, const char* sql, std::string* text, sqlite3_int64* n
 
 }  // namespace
 
-Preferences::OpenResult Preferences::checkSchema() {
+// Checks that the file is our store (giving a new, empty file our schema when it may write) and
+// loads every value.
+Preferences::OpenResult Preferences::loadValues(Access access) {
     using S = OpenResult::Status;
-    auto sqliteFailure = [&](int rc) { return OpenResult{unreadable(rc) ? S::Corrupt : S::Unavailable, sqlite3_errmsg(db_)}; };
-
     std::string verdict;
     if (int rc = queryFirst(db_, "PRAGMA integrity_check(1)", &verdict, nullptr); rc != SQLITE_OK)
-        return sqliteFailure(rc);
+        return OpenResult::failure(db_, rc);
     if (verdict != "ok") return {S::Corrupt, "integrity check: " + verdict};
 
     sqlite3_int64 applicationId = 0, version = 0, objects = 0;
     if (int rc = queryFirst(db_, "PRAGMA application_id", nullptr, &applicationId); rc != SQLITE_OK)
-        return sqliteFailure(rc);
-    if (int rc = queryFirst(db_, "PRAGMA user_version", nullptr, &version); rc != SQLITE_OK) return sqliteFailure(rc);
+        return OpenResult::failure(db_, rc);
+    if (int rc = queryFirst(db_, "PRAGMA user_version", nullptr, &version); rc != SQLITE_OK)
+        return OpenResult::failure(db_, rc);
     if (int rc = queryFirst(db_, "SELECT count(*) FROM sqlite_schema", nullptr, &objects); rc != SQLITE_OK)
-        return sqliteFailure(rc);
+        return OpenResult::failure(db_, rc);
 
     if (applicationId == 0 && objects == 0) {
-        // A new (or empty) file: give it our schema.
+        // A new (or empty) file: it holds no values, and gets our schema if we may write.
+        if (access == Access::ReadOnly) return {};
         if (int rc = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
-            OpenResult r{S::Unavailable, std::string("cannot create the table: ") + sqlite3_errmsg(db_)};
+            OpenResult r = OpenResult::failure(db_, rc, "cannot create the table: ");
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             return r;
         }
@@ -312,15 +465,11 @@ Preferences::OpenResult Preferences::checkSchema() {
     if (applicationId != kApplicationId)
         return {S::Corrupt, "not a preference store: application_id " + std::to_string(applicationId)};
     if (version != kSchemaVersion) return {S::Corrupt, "unknown schema version " + std::to_string(version)};
-    return {};
-}
 
-Preferences::OpenResult Preferences::loadValues() {
-    using S = OpenResult::Status;
     sqlite3_stmt* select = nullptr;
     int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, int_value, text_value FROM prefs", -1, &select, nullptr);
     // Our application id but no usable table is a wrong schema.
-    if (rc != SQLITE_OK) return {rc == SQLITE_ERROR ? S::Corrupt : S::Unavailable, sqlite3_errmsg(db_)};
+    if (rc != SQLITE_OK) return OpenResult::failure(db_, rc);
 
     OpenResult result;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
@@ -340,7 +489,7 @@ Preferences::OpenResult Preferences::loadValues() {
             break;
         }
     }
-    if (result.ok() && rc != SQLITE_DONE) result = {unreadable(rc) ? S::Corrupt : S::Unavailable, sqlite3_errmsg(db_)};
+    if (result.ok() && rc != SQLITE_DONE) result = OpenResult::failure(db_, rc);
     sqlite3_finalize(select);
     return result;
 }
@@ -348,8 +497,9 @@ Preferences::OpenResult Preferences::loadValues() {
 Preferences::OpenResult Preferences::prepareForWrites() {
     using S = OpenResult::Status;
     std::string mode;
-    if (queryFirst(db_, "PRAGMA journal_mode=WAL", &mode, nullptr) != SQLITE_OK || mode != "wal")
-        return {S::Unavailable, std::string("cannot switch to write-ahead logging: ") + sqlite3_errmsg(db_)};
+    if (int rc = queryFirst(db_, "PRAGMA journal_mode=WAL", &mode, nullptr); rc != SQLITE_OK)
+        return OpenResult::failure(db_, rc, "cannot switch to write-ahead logging: ");
+    if (mode != "wal") return {S::Unavailable, "cannot switch to write-ahead logging (journal mode " + mode + ")"};
 
     // What must hold is that a write survives the process being killed right after it returns, not
     // a power cut. In WAL mode with synchronous=NORMAL a commit is a write() into the log and no
@@ -357,8 +507,21 @@ Preferences::OpenResult Preferences::prepareForWrites() {
     // process, and the next open replays it. Only checkpoints fsync, and they are rare (see below).
     // The log file keeps its length when it restarts (overwriting blocks is cheaper than growing the
     // file again); the checkpoint threshold bounds it, and closing removes it.
-    if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return {S::Unavailable, sqlite3_errmsg(db_)};
+    if (int rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return OpenResult::failure(db_, rc);
+
+    // Our statements must compile against the stored schema; one that does not (say, a table rule
+    // calling a function that does not exist) makes the store unusable as ours, which is corruption.
+    const std::pair<const char*, sqlite3_stmt**> statements[] = {
+        {"REPLACE INTO prefs(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4)", &upsert_},
+        {"DELETE FROM prefs WHERE key = ?1", &deleteOne_},
+        {"DELETE FROM prefs", &deleteEvery_},
+    };
+    for (auto [sql, statement] : statements) {
+        if (int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr); rc != SQLITE_OK)
+            return OpenResult::failure(db_, rc);
+    }
+    // The file is ours and sound: from here on closing may checkpoint it.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     // Our hook replaces SQLite's automatic checkpoint, which would otherwise run inside every
@@ -370,13 +533,6 @@ Preferences::OpenResult Preferences::prepareForWrites() {
             return SQLITE_OK;
         },
         &walFrames_);
-
-    auto prepare = [&](const char* sql, sqlite3_stmt** statement) {
-        return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK;
-    };
-    if (!prepare("REPLACE INTO prefs(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4)", &upsert_) ||
-        !prepare("DELETE FROM prefs WHERE key = ?1", &deleteOne_) || !prepare("DELETE FROM prefs", &deleteEvery_))
-        return {S::Unavailable, sqlite3_errmsg(db_)};
 
     // Fold in whatever a killed run left in the log, so this run starts with a short one. Failing
     // here costs only a longer log.
@@ -418,17 +574,23 @@ bool Preferences::moveAside(std::filesystem::path& aside, std::string& why) cons
             return false;
         }
         // The logs belong to the file and travel with it: SQLite would delete a log it finds beside
-        // the fresh, empty store, and the log may hold the most recent values.
+        // the fresh, empty store, and the log may hold the most recent values. An empty one holds
+        // nothing (usually our own open made it) and is removed. A link or folder of that name is
+        // not the store's and stays where it is.
+        std::error_code ignored;
         for (const char* suffix : {"-wal", "-journal"}) {
-            if (!exists(base + suffix)) continue;
+            if (!isPlainFile(base + suffix)) continue;
+            if (sizeOf(base + suffix) == 0) {
+                fs::remove(base + suffix, ignored);
+                continue;
+            }
             if (int err = renameNoReplace(base + suffix, candidate + suffix); err != 0) {
                 why = "renaming " + base + suffix + ": " + errnoText(err);
                 return false;
             }
         }
         // The shared-memory index holds nothing the log does not; SQLite rebuilds it.
-        std::error_code ignored;
-        fs::remove(base + "-shm", ignored);
+        if (isPlainFile(base + "-shm")) fs::remove(base + "-shm", ignored);
         aside = candidate;
         return true;
     }

@@ -4,9 +4,10 @@
 // process loses nothing (a power cut may lose the last few; see Preferences.cpp). Reads come from a
 // cache loaded at open and never touch SQLite.
 //
-// A store that is unreadable or corrupt is renamed aside to "<file>.corrupt-<N>" and replaced by a
-// fresh one; a store that cannot be created at all leaves the object working in memory for the run.
-// Both are logged; neither throws. Use from one thread (the main loop); the store copies its log
+// A store that is damaged or cannot be used as ours is renamed aside to "<file>.corrupt-<N>" (with
+// its log) and replaced by a fresh one. A sound store this run may not write is read and left as it
+// is; a store that cannot be created at all gives nothing to read. In both the object keeps changes
+// in memory for the run. Each is logged once; none throws (the rules: Preferences.cpp, Opening). Use from one thread (the main loop); the store copies its log
 // back into the database on a thread of its own.
 #include <filesystem>
 #include <functional>
@@ -54,7 +55,7 @@ public:
     void unsubscribe(int id);
 
     const std::filesystem::path& file() const { return file_; }
-    // False when the store could not be opened or created and changes last only for this run.
+    // False when changes last only for this run: the store could not be opened, created or written.
     bool persistent() const { return db_ != nullptr; }
 
 private:
@@ -69,10 +70,11 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
 
+    enum class Access { ReadWrite, ReadOnly };
     void open();
-    OpenResult connectAndLoad();
-    OpenResult checkSchema();
-    OpenResult loadValues();
+    OpenResult connect(Access access);
+    OpenResult openForWriting(bool existed);
+    OpenResult loadValues(Access access);
     OpenResult prepareForWrites();
     void closeDb();
     bool moveAside(std::filesystem::path& aside, std::string& why) const;
