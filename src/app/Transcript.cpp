@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <nlohmann/json.hpp>
-
+#include "app/ScreenDump.h"
 #include "platform/Engine.h"
 
 namespace app {
@@ -52,7 +51,7 @@ void Transcript::attach(engine::Engine& e) {
             switch (c.kind) {
                 case Kind::Int: t.event(fmt::format("pref: {} = {}", c.key, c.intValue)); break;
                 case Kind::String:
-                    t.event(fmt::format("pref: {} = {}", c.key, nlohmann::json(std::string(c.stringValue)).dump()));
+                    t.event(fmt::format("pref: {} = {}", c.key, jsonQuoted(std::string(c.stringValue))));
                     break;
                 case Kind::Delete: t.event(fmt::format("pref: {} deleted", c.key)); break;
                 case Kind::DeleteAll: t.event("pref: all deleted"); break;

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "platform/Engine.h"
 
 namespace Trellis {
@@ -40,6 +42,15 @@ Holder& holder() {
     static Holder h;
     return h;
 }
+// A time scale the engine would refuse (not a number, negative, above its maximum) falls back to
+// the default, so a typo in the asset can't freeze or race the game.
+void checkTimeScale(float& value, const char* field, float fallback) {
+    if (value >= 0 && value <= engine::kMaxTimeScale) return;
+    engine::log().error(fmt::format("{}: {} {} is not a time scale within 0..{}; the default {} is used",
+                                    GameSettings::gameSettingsAssetName, field, value, engine::kMaxTimeScale,
+                                    fallback));
+    value = fallback;
+}
 }  // namespace
 
 GameSettings& GameSettings::Instance() {
@@ -49,6 +60,10 @@ GameSettings& GameSettings::Instance() {
     if (h.instance && h.engine == id) return *h.instance;
     h.engine = id;
     h.instance = now ? engine::resources().load<GameSettings>(gameSettingsAssetName) : nullptr;
+    if (h.instance) {
+        checkTimeScale(h.instance->pausedTimeScale, "pausedTimeScale", pausedDefaultTimeScale);
+        checkTimeScale(h.instance->resumedTimeScale, "resumedTimeScale", resumedDefaultTimeScale);
+    }
     if (!h.instance) {
         // Missing or mistyped: silently the defaults, kept in memory only.
         h.fallback = std::make_unique<GameSettings>();
