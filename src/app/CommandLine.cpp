@@ -81,8 +81,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     cli.add_flag("--quiet", o.quiet, "Write only failures, error log lines and the summary");
     cli.add_flag("--screens", o.screens, "Dump the screen (visible texts and buttons) after every scene change");
     cli.add_flag("--interactive", o.interactive,
-                 "Read script commands (or a button's number from the screen dump) at a prompt and dump the\n"
-                 "screen after each; quit or end of input ends the run");
+                 "Read script commands (or a button's number from the screen dump) at a prompt; after each\n"
+                 "the clock runs on until the screen settles, which is then dumped; quit or end of input ends\n"
+                 "the run");
     auto* screenOpt = cli.add_option("--screen", screen,
                                      "Screen size in pixels, WIDTHxHEIGHT (default 2400x1080, a landscape phone)")
                           ->type_name("WxH")

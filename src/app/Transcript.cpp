@@ -37,11 +37,13 @@ void Transcript::attach(engine::Engine& e) {
     e.scenes().onActiveSceneChanged([with](const std::string& from, const std::string& to) {
         with([&](Transcript& t) {
             t.scenes_.push_back(to);
+            t.loadPending_ = false;
             t.event(fmt::format("scene: {} -> {}", from.empty() ? "(none)" : from, to));
         });
     });
     e.scenes().onLoadRequested([with](const std::string& name, bool background) {
         with([&](Transcript& t) {
+            t.loadPending_ = true;
             t.event(fmt::format("load requested: {} ({})", name, background ? "background" : "direct"));
         });
     });

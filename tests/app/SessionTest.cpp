@@ -197,6 +197,7 @@ TEST(Session, BadFoldersAndScenesAreRefused) {
     const Case cases[] = {
         {[&](Options& o) { o.dataDir = dir / "file"; }, "--data-dir"},
         {[&](Options& o) { o.assets = dir / "nowhere"; }, "--assets"},
+        {[&](Options& o) { o.assets = dir / std::string(5000, 'a'); }, ": File name too long"},
         {[&](Options& o) { o.scene = "Nowhere"; }, "--scene Nowhere: there is no scene of that name"},
         {[&](Options& o) { o.script = dir / "missing.script"; }, "cannot read the script"},
     };
