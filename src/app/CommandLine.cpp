@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include "app/Script.h"
 #include "app/Session.h"
@@ -25,16 +26,19 @@ std::string footer() {
     return s.str();
 }
 
-// CLI11's own range check prints its bounds as doubles; this says what is wanted.
-const CLI::Validator atLeastOne(
-    [](std::string& text) -> std::string {
-        std::int64_t n = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-        if (ec != std::errc() || end != text.data() + text.size() || n < 1)
-            return "expected a whole number of at least 1, found '" + text + "'";
-        return {};
-    },
-    "");
+// CLI11's own range check prints its bounds as doubles and lets "1e3" or "60.5" through to a
+// conversion of its own; this reads the digits and says what is wanted.
+CLI::Validator wholeNumber(std::int64_t min, std::int64_t max) {
+    return CLI::Validator(
+        [min, max](std::string& text) -> std::string {
+            std::int64_t n = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+            if (ec != std::errc() || end != text.data() + text.size() || n < min || n > max)
+                return fmt::format("expected a whole number from {} to {}, found '{}'", min, max, text);
+            return {};
+        },
+        "");
+}
 
 const CLI::Validator screenSize(
     [](std::string& text) -> std::string {
@@ -61,7 +65,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                        "Without a script: run N frames from the launch scene and stop. With a script: fail the run\n"
                        "if it needs more than N frames in total (default 1000000)")
             ->type_name("N")
-            ->check(atLeastOne);
+            ->check(wholeNumber(1, static_cast<std::int64_t>(kMaxFrames)));
     auto* dataOpt = cli.add_option("--data-dir", dataDir,
                                    "Keep the preference store in DIR (created if missing). Default: a fresh temporary\n"
                                    "folder for the demo, else $TRELLIS_DATA_DIR or the XDG data folder")
@@ -71,14 +75,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     cli.add_option("--scene", o.scene, "Launch scene")->type_name("NAME")->capture_default_str();
     cli.add_option("--fps", o.fps, "Frames per second of the headless clock (and the wall-clock cap)")
         ->type_name("N")
-        ->check(CLI::Range(1, 1000))
+        ->check(wholeNumber(1, 1000))
         ->capture_default_str();
     cli.add_flag("--realtime", o.realtime, "Run frames on the wall clock instead of the headless clock");
     cli.add_flag("--quiet", o.quiet, "Write only failures, error log lines and the summary");
     cli.add_flag("--screens", o.screens, "Dump the screen (visible texts and buttons) after every scene change");
     cli.add_flag("--interactive", o.interactive,
-                 "Read script commands (or a button's number from the screen dump) at a prompt and dump the\n"
-                 "screen after each; quit or end of input ends the run");
+                 "Read script commands (or a button's number from the screen dump) at a prompt; after each\n"
+                 "the clock runs on until the screen settles, which is then dumped; quit or end of input ends\n"
+                 "the run");
     auto* screenOpt = cli.add_option("--screen", screen,
                                      "Screen size in pixels, WIDTHxHEIGHT (default 2400x1080, a landscape phone)")
                           ->type_name("WxH")

@@ -3,6 +3,7 @@
 // a paragraph in docs/input-scripts.md).
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -121,6 +122,10 @@ Action call(Args& a) {
     if (op->arg == engine::ArgKind::Int && literal.is_number_integer() &&
         (literal < nlohmann::json(INT_MIN) || literal > nlohmann::json(INT_MAX)))
         throw ArgError(target + ": " + literal.dump() + " is out of the integer range");
+    // A float operation takes a float: 1e39 would not convert, an infinity is no value to set.
+    if (op->arg == engine::ArgKind::Float && literal.is_number() &&
+        !(std::abs(literal.get<double>()) <= std::numeric_limits<float>::max()))
+        throw ArgError(target + ": " + literal.dump() + " is out of the float range");
     engine::ArgValue argument;
     if (op->arg != engine::ArgKind::Object) {
         try {
@@ -190,8 +195,9 @@ Action waitReal(Args& a) {
 }
 
 Action frames(Args& a) {
-    std::uint64_t n = a.count("N");
+    std::uint64_t n = a.count("N", kMaxFrames);
     return [n](ScriptRunner& r) {
+        // Both are far below the 64-bit limit (kMaxFrames), so the sum can't wrap.
         const std::uint64_t until = r.framesRun() + n;
         return r.advanceUntil([&] { return r.framesRun() >= until; });
     };
@@ -403,6 +409,8 @@ Action date(Args& a) {
 
 Action timescale(Args& a) {
     double scale = a.seconds("X");
+    if (scale > engine::kMaxTimeScale)
+        throw ArgError(fmt::format("X must be within 0..{}, found {}", number(engine::kMaxTimeScale), number(scale)));
     return [scale](ScriptRunner& r) {
         r.engine().setTimeScale(scale);
         r.transcript().event("timescale: " + number(scale));

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/widgets/Button.h"
+#include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
 
 namespace app {
@@ -39,7 +40,8 @@ void listCommands(std::ostream& out, std::string_view topic) {
     }
     entry("N", "press button N of the last screen dump");
     entry("help [WORD]", "list the commands (those starting with WORD)");
-    out << "  Only the waiting commands (wait, wait-real, frames, wait-scene, stick, walk-to) run frames.\n";
+    out << "  After each command the clock runs on until the screen settles (at most 6 s); the waiting\n"
+           "  commands (wait, wait-real, frames, wait-scene, stick, walk-to) run their own frames first.\n";
 }
 
 // Press button N of the last dump. The buttons are held weakly: one gone since is refused.
@@ -84,12 +86,69 @@ std::optional<Step> readLine(const ScriptRunner& runner, std::string_view line, 
     return step;
 }
 
+// Runs the clock on until the screen settles (see Interactive.h). It keeps what it saw between
+// calls: a screen that has stayed the same since the last settle is settled at once.
+class Settler {
+public:
+    explicit Settler(ScriptRunner& runner) : runner_(runner) {}
+
+    // Continue, or Quit when the game quit meanwhile. Never Failed: giving up is not a failure.
+    Status settle() {
+        const engine::Time& t = runner_.engine().time();
+        const double realFrom = t.unscaledTime, gameFrom = t.time;
+        return runner_.advanceUntil([&] {
+            observe();
+            const bool enough = t.unscaledTime - realFrom + engine::kTimeEpsilon >= kSettleMaxSeconds ||
+                                t.time - gameFrom + engine::kTimeEpsilon >= kSettleMaxSeconds;
+            return enough || runner_.framesRun() >= runner_.frameLimit() || settled();
+        });
+    }
+
+private:
+    void observe() {
+        const engine::Time& t = runner_.engine().time();
+        ScreenShot shot = shootScreen(runner_.engine().world());
+        if (!seen_ || shot.lines != lines_) {
+            lines_ = std::move(shot.lines);
+            changedAt_ = t.unscaledTime;
+            seen_ = true;
+        }
+        actionable_ = shot.actionable;
+        // A scene opens at the end of a frame (the launch scene before the first): it has run a
+        // frame of its own once the engine's frame count has moved past that one.
+        const std::size_t scenes = runner_.transcript().scenes().size();
+        if (scenes != scenes_) {
+            scenes_ = scenes;
+            openedAtFrame_ = t.frameCount;
+        }
+    }
+
+    bool settled() const {
+        const engine::Time& t = runner_.engine().time();
+        return !runner_.transcript().loadPending() && t.frameCount > openedAtFrame_ && actionable_ &&
+               t.unscaledTime - changedAt_ + engine::kTimeEpsilon >= kSettleQuietSeconds;
+    }
+
+    ScriptRunner& runner_;
+    bool seen_ = false;
+    std::vector<std::string> lines_;  // the screen as last seen
+    double changedAt_ = 0;            // real time it last changed
+    bool actionable_ = false;
+    std::size_t scenes_ = 0;
+    std::uint64_t openedAtFrame_ = 0;
+};
+
 }  // namespace
 
 Outcome runInteractive(ScriptRunner& runner, std::istream& in, std::ostream& out) {
     runner.begin(kInteractiveInputName);
     out << "Type an input-script command, a button's number from the screen dump, help, or quit "
            "(end of input quits too).\n";
+    Settler settler(runner);
+    if (settler.settle() == Status::Quit) {
+        runner.end();
+        return Outcome::Quit;
+    }
     runner.dumpScreen(/*evenWhenQuiet=*/true);
     bool failed = false;
     std::string line;
@@ -105,7 +164,7 @@ Outcome runInteractive(ScriptRunner& runner, std::istream& in, std::ostream& out
         if (!step) continue;
         const Status status = runner.runStep(*step);
         if (status == Status::Failed) failed = true;
-        if (status == Status::Quit) break;
+        if (status == Status::Quit || settler.settle() == Status::Quit) break;
         runner.dumpScreen(/*evenWhenQuiet=*/true);
     }
     runner.end();

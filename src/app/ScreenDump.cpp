@@ -30,6 +30,7 @@ class Dumper {
 public:
     std::vector<std::string> lines;
     std::vector<engine::Ref<engine::Button>> buttons;
+    bool actionable = false;
 
     void object(const GameObject& o, int depth) {
         if (!o.activeInHierarchy() || o.isDestroying()) return;
@@ -64,6 +65,7 @@ private:
                 add("text " + jsonQuoted(text->text));
             } else if (auto* button = dynamic_cast<engine::Button*>(w)) {
                 buttons.emplace_back(button);
+                actionable = actionable || button->interactable;
                 add(fmt::format("button {}{}", buttons.size(), button->interactable ? "" : " (not interactable)"));
             } else if (auto* toggle = dynamic_cast<const engine::Toggle*>(w)) {
                 add(fmt::format("toggle {}{}", toggle->isOn() ? "on" : "off",
@@ -74,6 +76,7 @@ private:
             } else if (auto* image = dynamic_cast<const engine::Image*>(w)) {
                 add(image->fillAmount() < 1 ? "image fill " + number(image->fillAmount()) : "image");
             } else if (auto* stick = dynamic_cast<const engine::Joystick*>(w)) {
+                actionable = true;
                 const engine::Vec2 d = stick->direction();
                 add(d == engine::Vec2{} ? "joystick" : fmt::format("joystick held {} {}", number(d.x), number(d.y)));
             }
@@ -88,7 +91,7 @@ ScreenShot shootScreen(engine::World& world) {
     Dumper d;
     for (engine::Scene* scene : {&world.activeScene(), &world.keptScene()})
         for (const GameObject* root : scene->roots()) d.object(*root, 0);
-    return {std::move(d.lines), std::move(d.buttons)};
+    return {std::move(d.lines), std::move(d.buttons), d.actionable};
 }
 
 std::vector<std::string> screenLines(engine::World& world) { return shootScreen(world).lines; }

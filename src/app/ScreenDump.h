@@ -28,6 +28,9 @@ namespace app {
 struct ScreenShot {
     std::vector<std::string> lines;
     std::vector<engine::Ref<engine::Button>> buttons;
+    // Something a person can act on is shown: an interactable button or the stick. A loading
+    // screen has neither.
+    bool actionable = false;
 };
 ScreenShot shootScreen(engine::World& world);
 std::vector<std::string> screenLines(engine::World& world);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <fmt/format.h>
+
 namespace app {
 
 namespace {
@@ -26,9 +28,40 @@ bool looksNumeric(std::string_view s) {
 
 }  // namespace
 
+std::optional<std::string> invalidUtf8(std::string_view text) {
+    // Well-formed UTF-8 as RFC 3629 has it: no overlong forms, no surrogates, nothing past U+10FFFF.
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char c = byte(i);
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+        if (c < 0x80) length = 1;
+        else if (c >= 0xC2 && c <= 0xDF) length = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        }
+        bool ok = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; ok && k < length; ++k) {
+            const unsigned char next = byte(i + k);
+            ok = k == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
+        }
+        if (!ok) return fmt::format("the line is not valid UTF-8: byte 0x{:02X} at column {}", c, i + 1);
+        i += length;
+    }
+    return std::nullopt;
+}
+
 std::string describe(const PrefValue& value) {
     if (const int* i = std::get_if<int>(&value)) return std::to_string(*i);
-    return nlohmann::json(std::get<std::string>(value)).dump();
+    // Replace, not throw: a stored value may not be UTF-8 (the store is outside the script's control).
+    return nlohmann::json(std::get<std::string>(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::vector<Args::Token> tokenize(std::string_view line) {
@@ -100,12 +133,15 @@ double Args::seconds(std::string_view what) {
     return v;
 }
 
-std::uint64_t Args::count(std::string_view what) {
+std::uint64_t Args::count(std::string_view what, std::uint64_t max) {
     const Token& t = take(what);
     std::uint64_t v = 0;
     auto [end, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), v);
-    if (t.quoted || ec != std::errc() || end != t.text.data() + t.text.size())
-        throw ArgError(std::string(what) + " must be a whole number, found " + quote(t.text));
+    const bool whole = !t.quoted && end == t.text.data() + t.text.size() && !t.text.empty() &&
+                       (ec == std::errc() || ec == std::errc::result_out_of_range);
+    if (!whole) throw ArgError(std::string(what) + " must be a whole number, found " + quote(t.text));
+    if (ec != std::errc() || v > max)
+        throw ArgError(fmt::format("{} must be a whole number from 0 to {}, found {}", what, max, quote(t.text)));
     return v;
 }
 
@@ -185,6 +221,9 @@ std::variant<Script, ScriptError> parseScript(std::string_view text, const std::
 
         const Command* command = nullptr;
         try {
+            // Checked before the words are read: every value reaches the transcript, the store and
+            // the screen dump, all of which want UTF-8.
+            if (auto why = invalidUtf8(raw)) throw ArgError(*why);
             auto tokens = tokenize(line);
             std::size_t used = 0;
             command = &lookup(tokens, used);

@@ -29,6 +29,10 @@ namespace app {
 
 class ScriptRunner;
 
+// The most frames one run may be asked for (`frames N`, --frames): centuries at 60 fps, and far
+// enough below the 64-bit limit that adding it to a frame count can't wrap.
+inline constexpr std::uint64_t kMaxFrames = 1'000'000'000'000;
+
 // What a command tells the runner once it ran.
 enum class Status { Continue, Failed, Quit };
 
@@ -83,7 +87,7 @@ public:
     std::string word(std::string_view what);
     double number(std::string_view what);             // a finite number
     double seconds(std::string_view what);            // a finite number >= 0
-    std::uint64_t count(std::string_view what);       // a whole number >= 0
+    std::uint64_t count(std::string_view what, std::uint64_t max);  // a whole number 0..max
     PrefValue value(std::string_view what);
     // A JSON literal (true, 3, 1.5, "text", null); a bare word that isn't one is a string.
     nlohmann::json literal(std::string_view what);
@@ -98,6 +102,9 @@ private:
     std::vector<Token> tokens_;
     std::size_t next_;
 };
+
+// Why `text` is not well-formed UTF-8 (the first bad byte and its column), or nothing when it is.
+std::optional<std::string> invalidUtf8(std::string_view text);
 
 // Splits a line into tokens. A malformed one (an unclosed quote, a bad escape) ends the list and
 // carries its error, so `note` can still take the raw rest of the line.

@@ -61,6 +61,7 @@ public:
                         const std::function<std::string()>& timedOut = {});
 
     std::uint64_t framesRun() const { return framesRun_; }
+    std::uint64_t frameLimit() const { return frameLimit_; }
     int expectationsMet() const { return expectationsMet_; }
 
 private:

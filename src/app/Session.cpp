@@ -137,8 +137,10 @@ int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in
     // theirs line by line later.
     std::optional<Script> script = o.interactive ? Script{} : chooseScript(o, err);
     if (!script) return kExitBadInput;
-    if (o.assets && !fs::is_directory(*o.assets)) {
-        err << "trellis: --assets " << o.assets->string() << ": not a folder\n";
+    std::error_code ec;  // a name too long or a folder that can't be searched is an answer too
+    if (o.assets && !fs::is_directory(*o.assets, ec)) {
+        err << "trellis: --assets " << o.assets->string() << ": "
+            << (ec && ec != std::errc::no_such_file_or_directory ? ec.message() : "not a folder") << '\n';
         return kExitBadInput;
     }
     engine::EngineSettings settings;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/runtime/Engine.h"
+#include "app/ScreenDump.h"
 
 namespace app {
 
@@ -38,11 +39,13 @@ void Transcript::attach(engine::Engine& e) {
     e.scenes().onActiveSceneChanged([with](const std::string& from, const std::string& to) {
         with([&](Transcript& t) {
             t.scenes_.push_back(to);
+            t.loadPending_ = false;
             t.event(fmt::format("scene: {} -> {}", from.empty() ? "(none)" : from, to));
         });
     });
     e.scenes().onLoadRequested([with](const std::string& name, bool background) {
         with([&](Transcript& t) {
+            t.loadPending_ = true;
             t.event(fmt::format("load requested: {} ({})", name, background ? "background" : "direct"));
         });
     });
@@ -52,7 +55,7 @@ void Transcript::attach(engine::Engine& e) {
             switch (c.kind) {
                 case Kind::Int: t.event(fmt::format("pref: {} = {}", c.key, c.intValue)); break;
                 case Kind::String:
-                    t.event(fmt::format("pref: {} = {}", c.key, nlohmann::json(std::string(c.stringValue)).dump()));
+                    t.event(fmt::format("pref: {} = {}", c.key, jsonQuoted(std::string(c.stringValue))));
                     break;
                 case Kind::Delete: t.event(fmt::format("pref: {} deleted", c.key)); break;
                 case Kind::DeleteAll: t.event("pref: all deleted"); break;

@@ -47,6 +47,8 @@ public:
     const std::vector<std::string>& scenes() const { return scenes_; }
     // Every log line so far, as written.
     const std::vector<std::string>& logLines() const { return logLines_; }
+    // A scene load was asked for and no scene has opened since.
+    bool loadPending() const { return loadPending_; }
 
 private:
     void write(std::string_view text);
@@ -63,6 +65,7 @@ private:
     double game_ = 0, real_ = 0;
     std::vector<std::string> scenes_;
     std::vector<std::string> logLines_;
+    bool loadPending_ = false;
 };
 
 }  // namespace app

@@ -1,6 +1,8 @@
 // The interactive prompt fed from a string: numbers press the buttons of the last dump, bad lines
-// are refused with the prompt again, failures don't end the run, quit and end of input do.
+// are refused with the prompt again, failures don't end the run, quit and end of input do; before
+// each dump the clock runs on until the screen settles.
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/device/Screen.h"
+#include "platform/widgets/Text.h"
 #include "support/TestEngine.h"
 
 using namespace app;
@@ -49,7 +52,24 @@ public:
 TRELLIS_REGISTER(ScreenReporter)
 void ScreenReporter::bind(engine::ClassBuilder<ScreenReporter>&) {}
 
+// Writes the real time into its Text every frame until `until` seconds of real time: a count-up.
+class Ticker : public engine::Component {
+    TRELLIS_CLASS(Ticker)
+public:
+    double until = std::numeric_limits<double>::infinity();
+    void update() override {
+        if (engine::time().unscaledTime < until)
+            gameObject()->getComponent<engine::Text>()->text = std::to_string(engine::time().frameCount);
+    }
+};
+TRELLIS_REGISTER(Ticker)
+void Ticker::bind(engine::ClassBuilder<Ticker>&) {}
+
 namespace {
+
+// The quiet a screen needs to count as settled, in frames of the 60 fps headless clock.
+constexpr std::uint64_t kQuiet = 15;
+static_assert(kQuiet == static_cast<std::uint64_t>(kSettleQuietSeconds * 60));
 
 std::size_t count(const std::string& text, std::string_view fragment) {
     std::size_t n = 0;
@@ -58,16 +78,16 @@ std::size_t count(const std::string& text, std::string_view fragment) {
 }
 
 // A canvas "Menu" with buttons A, B and C, each counting its own presses.
-struct Prompt : ::testing::Test {
+struct MenuScreen {
     TestEngine t{testing_support::platformFixtures(), "prompt"};
     std::ostringstream out;
     Transcript transcript{out, /*quiet=*/false};
     GameObject* menu = nullptr;
     std::vector<PressCounter*> counters;
 
-    void SetUp() override {
+    MenuScreen() {
         transcript.attach(t.engine());
-        ASSERT_TRUE(t.engine().scenes().openNow("Other"));
+        EXPECT_TRUE(t.engine().scenes().openNow("Other"));
         engine::World& w = t.engine().world();
         menu = w.createObject("Menu");
         menu->addComponent<engine::Canvas>();
@@ -95,6 +115,8 @@ struct Prompt : ::testing::Test {
     }
     bool wrote(std::string_view fragment) const { return out.str().find(fragment) != std::string::npos; }
 };
+
+struct Prompt : ::testing::Test, MenuScreen {};
 
 TEST_F(Prompt, ANumberPressesThatButtonOfTheLastDump) {
     EXPECT_EQ(type("2\n3\n2\n"), Outcome::Quit) << out.str();
@@ -134,6 +156,9 @@ TEST_F(Prompt, BadLinesAreRefusedAndTheSessionGoesOn) {
         {"4", "error: there is no button 4 on the last screen (it has 1..3)"},
         {"99999999999999999999999", "error: there is no button 99999999999999999999999"},
         {"help fly", "error: no command starts with 'fly'"},
+        {"set-pref K \"a\xFF\"", "error: the line is not valid UTF-8: byte 0xFF at column 14"},
+        {"timescale 1e20", "error: timescale: X must be within 0..100, found 1e+20"},
+        {"frames 18446744073709551615", "error: frames: N must be a whole number from 0 to 1000000000000"},
     };
     for (const auto& c : cases) {
         out.str("");
@@ -141,18 +166,21 @@ TEST_F(Prompt, BadLinesAreRefusedAndTheSessionGoesOn) {
         // Each bad line is followed by one that works: the prompt still reads and runs commands.
         EXPECT_EQ(type(std::string(c.line) + "\nframes 1\n"), Outcome::Quit) << c.line << "\n" << out.str();
         EXPECT_TRUE(wrote(c.error)) << c.line << "\n" << out.str();
-        EXPECT_EQ(t.driver().frames(), before + 1) << c.line;
+        // The settle before the first dump, then the one frame; the screen stays settled after it.
+        EXPECT_EQ(t.driver().frames(), before + kQuiet + 1) << c.line;
         EXPECT_EQ(count(out.str(), kPrompt), 3u) << c.line;
         EXPECT_FALSE(wrote("FAILED")) << c.line;
     }
     EXPECT_EQ(presses(), (std::vector<int>{0, 0, 0}));
+    EXPECT_FALSE(t.engine().prefs().hasKey("K"));
+    EXPECT_EQ(t.engine().time().timeScale, 1);
 }
 
 TEST_F(Prompt, BlankLinesAndCommentsDoNothing) {
     EXPECT_EQ(type("\n   \n# a note to self\n"), Outcome::Quit);
     EXPECT_EQ(count(out.str(), "screen: Other"), 1u) << "only the dump at the start";
     EXPECT_EQ(count(out.str(), kPrompt), 4u);
-    EXPECT_EQ(t.driver().frames(), 0u);
+    EXPECT_EQ(t.driver().frames(), kQuiet) << "only the settle before the first dump";
 }
 
 TEST_F(Prompt, EveryStepIsFollowedByADumpEvenAFailedOne) {
@@ -165,8 +193,8 @@ TEST_F(Prompt, EveryStepIsFollowedByADumpEvenAFailedOne) {
 TEST_F(Prompt, EndOfInputEndsTheRunCleanly) {
     // The last line has no line break: it still runs before the end.
     EXPECT_EQ(type("frames 3"), Outcome::Quit);
-    EXPECT_EQ(t.driver().frames(), 3u);
-    EXPECT_TRUE(out.str().ends_with(std::string(kPrompt) + "\n[f     3 | game    0.05 | real    0.05] end of input: "
+    EXPECT_EQ(t.driver().frames(), kQuiet + 3);
+    EXPECT_TRUE(out.str().ends_with(std::string(kPrompt) + "\n[f    18 | game    0.30 | real    0.30] end of input: "
                                                             "the run ends\n"))
         << out.str();
     out.str("");
@@ -176,7 +204,7 @@ TEST_F(Prompt, EndOfInputEndsTheRunCleanly) {
 
 TEST_F(Prompt, QuitEndsTheRunAndTheRestIsNotRead) {
     EXPECT_EQ(type("quit\n1\nframes 5\n"), Outcome::Quit);
-    EXPECT_EQ(t.driver().frames(), 0u);
+    EXPECT_EQ(t.driver().frames(), kQuiet);
     EXPECT_EQ(presses(), (std::vector<int>{0, 0, 0}));
     EXPECT_TRUE(wrote("quit: the application quits"));
     EXPECT_EQ(count(out.str(), kPrompt), 1u);
@@ -190,9 +218,63 @@ TEST_F(Prompt, TheGameQuittingEndsTheRun) {
 }
 
 TEST_F(Prompt, TheFrameCapFailsWaitsButNotThePrompt) {
-    EXPECT_EQ(type("frames 10\nframes 1\n1\n", /*frameLimit=*/10), Outcome::Failed) << out.str();
-    EXPECT_TRUE(wrote("FAILED input:2: the run reached its frame limit of 10 frames")) << out.str();
+    EXPECT_EQ(type("frames 10\nframes 1\n1\n", /*frameLimit=*/kQuiet + 10), Outcome::Failed) << out.str();
+    EXPECT_TRUE(wrote("FAILED input:2: the run reached its frame limit of 25 frames")) << out.str();
+    EXPECT_EQ(count(out.str(), "FAILED"), 1u) << "settling stops at the cap without failing";
     EXPECT_EQ(presses(), (std::vector<int>{1, 0, 0}));
+}
+
+TEST(Settle, TheClockRunsOnUntilTheScreenSettlesWithinItsBound) {
+    struct Case {
+        const char* name;
+        std::function<void(MenuScreen&)> set;
+        std::uint64_t frames;  // run before the first dump
+    };
+    auto ticker = [](MenuScreen& p, double until) {
+        GameObject* o = p.t.engine().world().createObject("Count", p.menu);
+        o->addComponent<engine::Text>();
+        o->addComponent<Ticker>()->until = until;
+    };
+    auto noButtons = [](MenuScreen& p) {
+        for (const char* name : {"A", "B", "C"})
+            p.menu->findChild(name)->getComponent<engine::Button>()->interactable = false;
+    };
+    const Case cases[] = {
+        {"a still screen: the quiet only", [](MenuScreen&) {}, kQuiet},
+        // The text changes up to frame 59 (real time 59/60 < 1), then the quiet follows.
+        {"a count-up of a second", [&](MenuScreen& p) { ticker(p, 1.0); }, 59 + kQuiet},
+        {"a count that never ends: 6 s of real time", [&](MenuScreen& p) { ticker(p, 1e9); }, 360},
+        {"nothing to press: 6 s of real time", noButtons, 360},
+        {"at time scale 100: 6 s of game time, in 4 frames",
+         [&](MenuScreen& p) {
+             ticker(p, 1e9);
+             p.t.engine().setTimeScale(100);
+         },
+         4},
+    };
+    for (const auto& c : cases) {
+        MenuScreen p;
+        c.set(p);
+        EXPECT_EQ(p.type(""), Outcome::Quit) << c.name;
+        EXPECT_EQ(p.t.driver().frames(), c.frames) << c.name << "\n" << p.out.str();
+        EXPECT_EQ(count(p.out.str(), "screen: Other"), 1u) << c.name;
+        EXPECT_FALSE(p.wrote("FAILED")) << c.name;
+    }
+}
+
+TEST_F(Prompt, ASettledScreenRunsNoFramesAfterACommandThatChangesNothing) {
+    EXPECT_EQ(type("expect scene Other\n2\nnote hello\n"), Outcome::Quit) << out.str();
+    EXPECT_EQ(t.driver().frames(), kQuiet);
+    EXPECT_EQ(count(out.str(), "screen: Other"), 4u);
+}
+
+TEST_F(Prompt, TheGameQuittingWhileTheClockRunsOnEndsTheRun) {
+    for (const char* name : {"A", "B", "C"}) menu->findChild(name)->getComponent<engine::Button>()->interactable = false;
+    t.engine().world().createObject("Exit")->addComponent<LateQuitter>();
+    EXPECT_EQ(type("frames 1\n"), Outcome::Quit);
+    EXPECT_EQ(t.driver().frames(), 30u);
+    EXPECT_TRUE(wrote("the application quit; the run ends")) << out.str();
+    EXPECT_EQ(count(out.str(), kPrompt), 0u) << "no prompt: the game ended before the first dump";
 }
 
 TEST_F(Prompt, HelpListsTheCommandsOrThoseStartingWithAWord) {
@@ -204,7 +286,7 @@ TEST_F(Prompt, HelpListsTheCommandsOrThoseStartingWithAWord) {
     EXPECT_TRUE(wrote("expect scene NAME"));
     EXPECT_TRUE(wrote("expect log FRAGMENT"));
     EXPECT_FALSE(wrote("wait SECONDS"));
-    EXPECT_EQ(t.driver().frames(), 0u);
+    EXPECT_EQ(t.driver().frames(), 2 * kQuiet) << "the settle before the first dump of each run only";
 }
 
 // --- the whole program ---
@@ -235,8 +317,8 @@ TEST_F(InteractiveRun, ThePromptPlaysTheLaunchFlowAndEndsWithTheSummary) {
     const Case cases[] = {
         {"wait-scene MainMenu\nquit\n", kExitPassed, "summary: passed, 0 expectations met, ended in MainMenu\n"},
         {"wait-scene MainMenu\nexpect scene MainMenu\n", kExitPassed, "summary: passed, 1 expectation met"},
-        {"expect scene MainMenu\nwait-scene MainMenu\n", kExitFailed, "summary: FAILED, 0 expectations met, ended in "
-                                                                      "MainMenu"},
+        // The first dump comes once the main menu has settled: the launch scene is behind.
+        {"expect scene StartupLoading\n", kExitFailed, "summary: FAILED, 0 expectations met, ended in MainMenu"},
     };
     for (const auto& c : cases) {
         Options o;
@@ -247,6 +329,32 @@ TEST_F(InteractiveRun, ThePromptPlaysTheLaunchFlowAndEndsWithTheSummary) {
         EXPECT_NE(r.out.find("screen: MainMenu\n"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("scene: StartupLoading -> MainMenu"), std::string::npos) << "quiet hides events";
     }
+}
+
+TEST_F(InteractiveRun, EachScreenIsShownOnceItSettledSoButtonNumbersAloneGetAround) {
+    // A fresh install: the welcome bonus is up on the first dump; claimed, the coin count-up runs
+    // to its end; Play goes through the loading scene to level selection.
+    Ran r = run({}, "6\n1\n");
+    EXPECT_EQ(r.code, kExitPassed) << r.out << r.err;
+    const std::string& o = r.out;
+    const std::size_t first = o.find("screen: MainMenu\n"), prompt = o.find(kPrompt);
+    ASSERT_NE(first, std::string::npos) << o;
+    EXPECT_LT(first, prompt) << o;
+    const std::string firstDump = o.substr(first, prompt - first);
+    EXPECT_NE(firstDump.find("WelcomeBonusDialog\n"), std::string::npos) << firstDump;
+    EXPECT_NE(firstDump.find("ClaimButton: button 6\n"), std::string::npos) << firstDump;
+
+    const std::size_t claimed = o.find("press: Canvas/WelcomeBonusDialog/ClaimButton (button 6)");
+    const std::size_t counted = o.find("CoinsText: text \"500\"\n      LevelSelectionButton", claimed);
+    EXPECT_NE(counted, std::string::npos) << "the count-up ended before the dump, with no change line left\n" << o;
+    const std::size_t played = o.find("press: Canvas/LevelSelectionButton (button 1)", counted);
+    const std::size_t selection = o.find("screen: LevelSelection\n", played);
+    EXPECT_NE(selection, std::string::npos) << o;
+    EXPECT_NE(o.find("scene: Loading -> LevelSelection", played), std::string::npos) << o;
+    // Nobody sees the screens that pass by.
+    EXPECT_EQ(o.find("screen: StartupLoading"), std::string::npos) << o;
+    EXPECT_EQ(o.find("screen: Loading"), std::string::npos) << o;
+    EXPECT_EQ(count(o, "screen: "), 3u) << o;
 }
 
 TEST_F(InteractiveRun, TheScreenSizeReachesTheEngine) {

@@ -40,6 +40,32 @@ TEST(ScriptParse, RefusesBadLinesNamingTheLineAndTheReason) {
         {"wait-real 1s", 1, "must be a number, found '1s'"},
         {"frames 1.5", 1, "N must be a whole number"},
         {"frames -2", 1, "N must be a whole number"},
+        {"frames +2", 1, "N must be a whole number"},
+        {"frames 0x10", 1, "N must be a whole number"},
+        // Large counts are refused with the range, not wrapped when added to the frames run so far.
+        {"frames 18446744073709551615", 1, "N must be a whole number from 0 to 1000000000000, found '18446744"},
+        {"frames 18446744073709551616", 1, "N must be a whole number from 0 to 1000000000000"},
+        {"frames 1000000000001", 1, "N must be a whole number from 0 to 1000000000000"},
+        {"wait 1e400", 1, "SECONDS must be a number, found '1e400'"},
+        {"wait-real -inf", 1, "must be a number"},
+        {"wait-scene MainMenu nan", 1, "MAX_REAL_SECONDS must be a number"},
+        {"walk-to Gate -5", 1, "MAX_SECONDS must not be negative"},
+        {"stick nan 0 1", 1, "X must be a number"},
+        {"timescale 1e20", 1, "timescale: X must be within 0..100, found 1e+20"},
+        {"timescale 100.5", 1, "X must be within 0..100"},
+        {"timescale inf", 1, "X must be a number"},
+        {"timescale nan", 1, "X must be a number"},
+        {"call Canvas Slider.SetValue 1e39", 1, "Slider.SetValue: 1e+39 is out of the float range"},
+        {"call Canvas Slider.SetValue -1e300", 1, "is out of the float range"},
+        {"call Canvas Slider.SetValue 1e400", 1, "'1e400' is not a number"},
+        // Broken UTF-8 anywhere in a command line, named by its first bad byte.
+        {"set-pref K \"a\xFF\"", 1, "the line is not valid UTF-8: byte 0xFF at column 14"},
+        {"expect pref K \"\xC0\xAF\"", 1, "byte 0xC0 at column 16"},                 // overlong '/'
+        {"call Canvas/Title Text.SetText \"\xED\xA0\x80\"", 1, "byte 0xED at column 33"},  // a surrogate
+        {"expect text A \"\xF4\x90\x80\x80\"", 1, "byte 0xF4 at column 16"},        // above U+10FFFF
+        {"note caf\xC3", 1, "byte 0xC3 at column 9"},                                   // cut short
+        {"wait 1\npress \x80", 2, "byte 0x80 at column 7"},
+        {"set-pref Coins -99999999999", 1, "out of the integer range"},
         {"wait-scene", 1, "missing NAME"},
         {"wait-scene MainMenu 0", 1, "MAX_REAL_SECONDS must be above 0"},
         {"press", 1, "missing PATH"},
@@ -101,6 +127,15 @@ TEST(ScriptParse, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
     EXPECT_EQ(s.steps[0].source, "wait 1");
     EXPECT_EQ(s.steps[1].line, 5);
     EXPECT_EQ(s.steps[1].source, "frames 2");
+}
+
+TEST(ScriptParse, WellFormedUtf8IsTakenAsWritten) {
+    // Two, three and four bytes, the edges of the ranges; and a comment line is never read.
+    const std::string text = "expect text A \"Caf\xC3\xA9 \xE2\x98\x95 \xF0\x9F\x98\x80 \xED\x9F\xBF "
+                             "\xF4\x8F\xBF\xBF\"\n# \xFF latin-1 in a comment\n";
+    auto parsed = parseScript(text, "ok.script");
+    ASSERT_TRUE(std::holds_alternative<Script>(parsed)) << std::get<ScriptError>(parsed).message();
+    EXPECT_EQ(std::get<Script>(parsed).steps.size(), 1u);
 }
 
 TEST(ScriptParse, QuotedTextKeepsSpacesAndEscapes) {

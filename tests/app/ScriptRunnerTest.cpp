@@ -285,6 +285,16 @@ TEST_F(Runner, PreferenceCommandsWriteAndCheckTypedValues) {
     EXPECT_EQ(t.engine().prefs().getString("Name"), "Ada");
 }
 
+TEST_F(Runner, TextsThatAreNotUtf8FromTheGameOrTheStoreAreShownNotThrown) {
+    // Scripts can't carry broken UTF-8 (refused when parsed); the game and the store can.
+    t.engine().prefs().setString("Name", "Ad\xFF");
+    EXPECT_TRUE(wrote("pref: Name = \"Ad\xEF\xBF\xBD\"")) << out.str();  // U+FFFD in its place
+    EXPECT_EQ(run("expect pref Name \"Ada\""), Outcome::Failed);
+    EXPECT_TRUE(wrote("expected pref Name = \"Ada\", found \"Ad\xEF\xBF\xBD\"")) << out.str();
+    EXPECT_EQ(run("expect no-pref Name"), Outcome::Failed);
+    EXPECT_TRUE(wrote("expected no pref Name, found Name = \"Ad\xEF\xBF\xBD\"")) << out.str();
+}
+
 TEST_F(Runner, ActiveExpectationsFailForAMissingObject) {
     const std::pair<const char*, const char*> cases[] = {
         {"expect active Canvas/Nope", "expected Canvas/Nope active, found no object at that path"},

@@ -76,12 +76,23 @@ TEST(CommandLine, DefaultsRunTheDemoHeadless) {
 
 TEST(CommandLine, RefusesBadArgumentsWithExitCodeTwo) {
     const std::pair<std::vector<const char*>, const char*> cases[] = {
-        {{"--frames", "abc"}, "--frames: expected a whole number of at least 1, found 'abc'"},
+        {{"--frames", "abc"}, "--frames: expected a whole number from 1 to 1000000000000, found 'abc'"},
         {{"--frames", "-3"}, "found '-3'"},
         {{"--frames", "0"}, "found '0'"},
+        // Beyond the 64-bit range, at its edge, and just above the allowed maximum: none wraps.
+        {{"--frames", "18446744073709551616"}, "found '18446744073709551616'"},
+        {{"--frames", "18446744073709551615"}, "found '18446744073709551615'"},
+        {{"--frames", "1000000000001"}, "found '1000000000001'"},
+        {{"--frames", "1e6"}, "found '1e6'"},
         {{"--frames"}, "--frames"},
-        {{"--fps", "0"}, "--fps"},
-        {{"--fps", "many"}, "--fps"},
+        {{"--fps", "0"}, "--fps: expected a whole number from 1 to 1000, found '0'"},
+        {{"--fps", "many"}, "found 'many'"},
+        {{"--fps", "1001"}, "found '1001'"},
+        {{"--fps", "-60"}, "found '-60'"},
+        {{"--fps", "60.5"}, "found '60.5'"},
+        {{"--fps", "1e2"}, "found '1e2'"},
+        {{"--fps", "nan"}, "found 'nan'"},
+        {{"--fps", "4294967356"}, "found '4294967356'"},
         {{"--scene", ""}, "--scene needs a scene name"},
         {{"--unknown"}, "--unknown"},
         {{"--screen", "0x1080"}, "--screen: expected WIDTHxHEIGHT in pixels, such as 2400x1080, found '0x1080'"},
@@ -135,15 +146,24 @@ Ran runWith(Options o) {
 
 TEST(Session, ABadScriptIsRefusedBeforeAnythingRuns) {
     auto dir = testing_support::makeTempDir("session");
-    std::ofstream(dir / "bad.script") << "# fine\nwait 1\nwait-scene\n";
-    Options o;
-    o.script = dir / "bad.script";
-    o.dataDir = dir / "data";
-    Ran r = runWith(o);
-    EXPECT_EQ(r.code, kExitBadInput);
-    EXPECT_NE(r.err.find((dir / "bad.script").string() + ":3: wait-scene: missing NAME"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_FALSE(std::filesystem::exists(dir / "data"));  // not even the data folder was made
+    // Each fault comes after lines that would have acted (saved a value, run frames) had they run.
+    const std::pair<const char*, const char*> cases[] = {
+        {"# fine\nwait 1\nwait-scene\n", ":3: wait-scene: missing NAME"},
+        {"set-pref A 1\nset-pref K \"a\xFF\"\n", ":2: the line is not valid UTF-8: byte 0xFF at column 14"},
+        {"frames 1\nframes 18446744073709551615\n", ":2: frames: N must be a whole number from 0 to 1000000000000"},
+        {"timescale 1e20\nframes 1\n", ":1: timescale: X must be within 0..100, found 1e+20"},
+    };
+    for (const auto& [text, message] : cases) {
+        std::ofstream(dir / "bad.script") << text;
+        Options o;
+        o.script = dir / "bad.script";
+        o.dataDir = dir / "data";
+        Ran r = runWith(o);
+        EXPECT_EQ(r.code, kExitBadInput) << text;
+        EXPECT_NE(r.err.find((dir / "bad.script").string() + message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(std::filesystem::exists(dir / "data"));  // not even the data folder was made
+    }
     std::filesystem::remove_all(dir);
 }
 
@@ -177,6 +197,7 @@ TEST(Session, BadFoldersAndScenesAreRefused) {
     const Case cases[] = {
         {[&](Options& o) { o.dataDir = dir / "file"; }, "--data-dir"},
         {[&](Options& o) { o.assets = dir / "nowhere"; }, "--assets"},
+        {[&](Options& o) { o.assets = dir / std::string(5000, 'a'); }, ": File name too long"},
         {[&](Options& o) { o.scene = "Nowhere"; }, "--scene Nowhere: there is no scene of that name"},
         {[&](Options& o) { o.script = dir / "missing.script"; }, "cannot read the script"},
     };

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Plays `trellis --interactive` in a real terminal, as a person would: tmux runs it, send-keys
-# types, capture-pane reads the screen. Launch, a typo, the main menu, its Play button by number,
-# level selection, quit; then a second run ended by Ctrl-D. Exit 77 (skipped) without tmux.
+# types, capture-pane reads the screen. From launch to a won level 0 by button numbers, the stick
+# and walk-to alone (and a typo on the way), then quit; then a second run ended by Ctrl-D.
+# Exit 77 (skipped) without tmux.
 #   interactive_tmux.sh TRELLIS DATA_DIR
 set -u
 TRELLIS=$1
@@ -57,37 +58,59 @@ start() {
         fail "tmux could not start a session"
 }
 
-# --- a short journey, ended by quit ---
+# Presses the button named $1 by the number the last dump gives it; $2 is its path in the press line.
+press_named() {
+    n=$(screen_text | sed -n "s/^ *$1: button \([0-9][0-9]*\).*/\1/p" | tail -n 1)
+    [ -n "$n" ] || fail "no dump shows a button $1"
+    type_line "$n"
+    wait_for "press: $2 (button $n)"
+}
+
+# --- from launch to a won level 0, typing only button numbers, the stick and walk-to ---
+# The clock runs on by itself until each screen settles: no wait is ever typed.
 start
-wait_for "screen: StartupLoading"
 wait_for "trellis> "
+screen_text | grep -q -F "screen: StartupLoading" && fail "the loading screen was shown instead of the main menu"
+screen_text | grep -q -F 'Title: text "Main Menu"' || fail "the first screen is not the main menu"
+screen_text | grep -q -F "WelcomeBonusDialog" || fail "the welcome bonus is not on the first screen"
 
 type_line "jump"
 wait_for "error: unknown command 'jump'; type help for the list of commands"
 wait_for "trellis> " 2
 
-type_line "wait-scene MainMenu"
-wait_for "scene: StartupLoading -> MainMenu"
+press_named ClaimButton Canvas/WelcomeBonusDialog/ClaimButton
 wait_for "trellis> " 3
-screen_text | grep -q -F 'Title: text "Main Menu"' || fail "the main menu dump has no title"
+screen_text | grep -q -F 'CoinsText: text "500"' || fail "the coin count-up didn't end before the prompt"
 
-# The Play button by the number the dump gives it.
-play=$(screen_text | sed -n 's/^ *LevelSelectionButton: button \([0-9][0-9]*\).*/\1/p' | tail -n 1)
-[ -n "$play" ] || fail "the main menu dump shows no LevelSelectionButton"
-type_line "$play"
-wait_for "press: Canvas/LevelSelectionButton (button $play)"
+press_named LevelSelectionButton Canvas/LevelSelectionButton
+wait_for "screen: LevelSelection"
 wait_for "trellis> " 4
 
-type_line "wait-scene LevelSelection"
-wait_for "scene: Loading -> LevelSelection"
-wait_for "screen: LevelSelection"
+press_named StartButton Canvas/LevelSelectionPanel/StartButton
+wait_for "screen: GamePlay"
 wait_for "trellis> " 5
+press_named OkButton ObjectiveCanvas/ObjectiveScreen/OkButton
+wait_for "trellis> " 6
+
+type_line "stick 0 1 0.5"
+wait_for "stick: released; Player moved from"
+wait_for "trellis> " 7
+n=7
+for target in SchoolGate Library Gym; do
+    type_line "walk-to Level0/$target"
+    wait_for "walk-to: Player arrived at Level0/$target"
+    n=$((n + 1))
+    wait_for "trellis> " "$n"
+done
+wait_for "pref: UnlockedLevelsCount = 1"
+wait_for 'Title: text "Level Complete!"'
 
 type_line "quit"
 wait_for "trellis exited with 0"
-screen_text | grep -q -F "summary: scenes StartupLoading -> MainMenu -> Loading -> LevelSelection" ||
+screen_text | grep -q -F "summary: scenes StartupLoading -> MainMenu -> Loading -> LevelSelection -> Loading -> GamePlay" ||
     fail "no summary of the scenes visited"
-screen_text | grep -q -F "summary: passed, 0 expectations met, ended in LevelSelection" || fail "no passing summary"
+screen_text | grep -q -F "summary: passed, 0 expectations met, ended in GamePlay" || fail "no passing summary"
+screen_text | grep -q -E "\] screen: (StartupLoading|Loading)(,|$)" && fail "a loading screen was shown at the prompt"
 
 # --- Ctrl-D at the prompt ends the run with its summary, too ---
 start
@@ -95,6 +118,6 @@ wait_for "trellis> "
 tmux_ send-keys -t play C-d
 wait_for "trellis exited with 0"
 screen_text | grep -q -F "end of input: the run ends" || fail "the end of input was not told"
-screen_text | grep -q -F "summary: passed, 0 expectations met, ended in StartupLoading" || fail "no summary after Ctrl-D"
+screen_text | grep -q -F "summary: passed, 0 expectations met, ended in MainMenu" || fail "no summary after Ctrl-D"
 
 echo "passed: trellis --interactive played through tmux"

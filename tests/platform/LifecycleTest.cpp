@@ -1,4 +1,6 @@
 // Lifecycle order, activation, destruction and per-frame dispatch of components.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "platform/core/Registry.h"
@@ -187,6 +189,68 @@ TEST_F(Lifecycle, QuitIsDeliveredOnce) {
     t.engine().notifyQuit();
     t.engine().notifyQuit();
     EXPECT_EQ(log, (std::vector<std::string>{"Q:quit"}));
+}
+
+TEST(TimeScale, IsKeptWithinZeroToTheMaximumAndNonsenseIsRefused) {
+    struct Case {
+        double scale;
+        double kept;
+        const char* error;  // a fragment of the logged error, or none
+    };
+    const Case cases[] = {
+        {0.01, 0.01, nullptr},
+        {kMaxTimeScale, kMaxTimeScale, nullptr},
+        {-5, 0, nullptr},  // below 0 is 0
+        {1e20, 1, "Time scale 1e+20 refused: it must be within 0..100; it stays 1"},
+        {100.5, 1, "Time scale 100.5 refused"},
+        {std::numeric_limits<double>::infinity(), 1, "Time scale inf refused"},
+        {std::numeric_limits<double>::quiet_NaN(), 1, "Time scale nan refused"},
+    };
+    for (const auto& c : cases) {
+        TestEngine t;
+        t.engine().setTimeScale(c.scale);
+        EXPECT_EQ(t.engine().time().timeScale, c.kept) << c.scale;
+        if (c.error) {
+            ASSERT_EQ(t.errors.size(), 1u) << c.scale;
+            EXPECT_NE(t.errors[0].find(c.error), std::string::npos) << t.errors[0];
+        } else {
+            EXPECT_TRUE(t.errors.empty()) << c.scale;
+        }
+    }
+}
+
+TEST(FrameLoop, AFrameRunsABoundedNumberOfFixedStepsAndDropsTheSurplus) {
+    struct Case {
+        int fps;
+        double scale;  // set on the clock directly, past setTimeScale's own check
+        double gamePerFrame;
+    };
+    const Case cases[] = {
+        {60, 1, 1.0 / 60},       // below one step: carried to the next frame
+        {60, 100, 100.0 / 60},   // the highest scale at the usual rate isn't capped
+        {1, 1, 1.0 / 3},         // a stall counts 1/3 s of real time
+        {1, 100, 2.0},           // 1/3 s of real time x 100 is capped at 2 s of game time
+        {60, 1e20, 2.0},         // even an absurd scale runs 100 steps, not 10^19
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps at scale " << c.scale);
+        TestEngine t;
+        int steps = 0, most = 0;
+        t.engine().setFixedStepHook([&](double) { ++steps; });
+        t.engine().time().timeScale = c.scale;
+        HeadlessDriver driver(t.engine(), c.fps);
+        for (int frame = 1; frame <= 3; ++frame) {
+            const int before = steps;
+            driver.step();
+            most = std::max(most, steps - before);
+            const Time& time = t.engine().time();
+            EXPECT_NEAR(time.time, frame * c.gamePerFrame, 1e-9);
+            // Physics keeps up with game time to within one step: nothing is owed to later frames.
+            EXPECT_LT(time.time - time.fixedTime, time.fixedDeltaTime + 1e-9);
+        }
+        EXPECT_LE(most, 100);
+        EXPECT_EQ(steps, static_cast<int>(3 * c.gamePerFrame / 0.02 + 1e-6));
+    }
 }
 
 TEST(RefTest, ReadsNullOnceTheTargetIsGone) {

@@ -1,4 +1,6 @@
 // Saved progress: the older key set's first run, the developer panel, composite keys, settings.
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "shell/settings/GameConstants.h"
@@ -97,6 +99,41 @@ TEST(Settings, WithoutTheAssetEveryGetterGivesItsDefault) {
         EXPECT_FLOAT_EQ(GameSettings::getUIAnimationDuration(), 0.2f);
     }
     std::filesystem::remove_all(empty);
+}
+
+TEST(Settings, AnAuthoredTimeScaleOutsideZeroToAHundredFallsBackToItsDefault) {
+    struct Case {
+        const char* fields;
+        float paused, resumed;
+        const char* error;  // the logged error, or none
+    };
+    const Case cases[] = {
+        {R"("pausedTimeScale": 0.05, "resumedTimeScale": 2)", 0.05f, 2.0f, nullptr},
+        {R"("pausedTimeScale": 0, "resumedTimeScale": 100)", 0.0f, 100.0f, nullptr},
+        {R"("pausedTimeScale": 1e20)", 0.01f, 1.0f,
+         "Game Settings: pausedTimeScale 1e+20 is not a time scale within 0..100; the default 0.01 is used"},
+        {R"("resumedTimeScale": -1)", 0.01f, 1.0f,
+         "Game Settings: resumedTimeScale -1 is not a time scale within 0..100; the default 1 is used"},
+        {R"("pausedTimeScale": 100.5, "resumedTimeScale": 3)", 0.01f, 3.0f, "pausedTimeScale 100.5"},
+    };
+    for (const auto& c : cases) {
+        auto root = testing_support::makeTempDir("settings");
+        std::filesystem::create_directories(root / "Trellis" / "Resources");
+        std::ofstream(root / "Trellis" / "Resources" / "Game Settings.asset")
+            << R"({ "type": "GameSettings", )" << c.fields << " }";
+        {
+            TestEngine t(root, "settings");
+            EXPECT_FLOAT_EQ(GameSettings::getPausedTimeScale(), c.paused) << c.fields;
+            EXPECT_FLOAT_EQ(GameSettings::getResumedTimeScale(), c.resumed) << c.fields;
+            if (c.error) {
+                ASSERT_EQ(t.errors.size(), 1u) << c.fields;
+                EXPECT_NE(t.errors[0].find(c.error), std::string::npos) << t.errors[0];
+            } else {
+                EXPECT_TRUE(t.errors.empty()) << c.fields << ": " << t.errors.front();
+            }
+        }
+        std::filesystem::remove_all(root);
+    }
 }
 
 TEST(Settings, SettersChangeTheSingleInstanceOnlyWhenTheValueDiffers) {

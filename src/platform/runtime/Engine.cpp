@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -48,22 +49,37 @@ void Engine::notifyQuit() {
     world().broadcastQuit();
 }
 
+void Engine::setTimeScale(double scale) {
+    if (!(scale <= kMaxTimeScale)) {  // NaN fails this too
+        auto shown = [](double v) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", v);
+            return std::string(text);
+        };
+        log().error("Time scale " + shown(scale) + " refused: it must be within 0.." + shown(kMaxTimeScale) +
+                   "; it stays " + shown(time().timeScale));
+        return;
+    }
+    time().timeScale = scale < 0 ? 0 : scale;
+}
+
 void Engine::frame(double realTime) {
     Time& t = time();
     double realDelta = realTime > t.unscaledTime ? realTime - t.unscaledTime : 0;
     ++t.frameCount;
     t.unscaledDeltaTime = realDelta;
     t.unscaledTime = realTime;
-    double gameDelta = std::min(realDelta, t.maximumDeltaTime) * t.timeScale;
+    double gameDelta = std::min(std::min(realDelta, t.maximumDeltaTime) * t.timeScale, t.maximumGameDeltaTime);
     t.deltaTime = gameDelta;
     t.time += gameDelta;
     input_.beginFrame();
 
     world().runStarts();
 
-    // Physics steps: as many fixed steps as the game time of this frame holds.
+    // Physics steps: as many fixed steps as the game time of this frame holds. Bounded: the
+    // accumulator stays below one step between frames and gains at most maximumGameDeltaTime.
     fixedAccumulator_ += gameDelta;
-    while (fixedAccumulator_ + kTimeEpsilon >= t.fixedDeltaTime) {
+    while (t.fixedDeltaTime > 0 && fixedAccumulator_ + kTimeEpsilon >= t.fixedDeltaTime) {
         fixedAccumulator_ -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;

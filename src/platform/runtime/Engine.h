@@ -45,7 +45,9 @@ public:
     PhysicsWorld& physics() { return physics_; }
     NavMesh& navigation() { return navigation_; }
 
-    void setTimeScale(double scale) { time().timeScale = scale < 0 ? 0 : scale; }
+    // Below 0 is 0. A scale that isn't a number or is above kMaxTimeScale is refused with a logged
+    // error and the scale stays as it was.
+    void setTimeScale(double scale);
 
     // Runs one frame whose real time (seconds since start) is `realTime`:
     // starts, fixed steps, updates, routines and delayed calls, late updates, end of frame.

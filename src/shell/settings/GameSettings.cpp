@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "platform/runtime/Engine.h"
 
 namespace Trellis {
@@ -35,12 +37,25 @@ struct Holder {
     GameSettings* instance = nullptr;
     std::unique_ptr<GameSettings> fallback;
 };
+// A time scale the engine would refuse (not a number, negative, above its maximum) falls back to
+// the default, so a typo in the asset can't freeze or race the game.
+void checkTimeScale(float& value, const char* field, float fallback) {
+    if (value >= 0 && value <= engine::kMaxTimeScale) return;
+    engine::log().error(fmt::format("{}: {} {} is not a time scale within 0..{}; the default {} is used",
+                                    GameSettings::gameSettingsAssetName, field, value, engine::kMaxTimeScale,
+                                    fallback));
+    value = fallback;
+}
 }  // namespace
 
 GameSettings& GameSettings::Instance() {
     Holder& h = engine::perEngine<Holder>();
     if (h.instance) return *h.instance;
     h.instance = engine::Context::current() ? engine::resources().load<GameSettings>(gameSettingsAssetName) : nullptr;
+    if (h.instance) {
+        checkTimeScale(h.instance->pausedTimeScale, "pausedTimeScale", pausedDefaultTimeScale);
+        checkTimeScale(h.instance->resumedTimeScale, "resumedTimeScale", resumedDefaultTimeScale);
+    }
     if (!h.instance) {
         // Missing or mistyped: silently the defaults, kept in memory only.
         h.fallback = std::make_unique<GameSettings>();
