@@ -42,6 +42,16 @@ Engine::~Engine() {
     world().destroyAll();
 }
 
+void Engine::setTimeScale(double scale) {
+    const double from = time().timeScale;
+    const double to = scale < 0 ? 0 : scale;
+    if (from == to) return;
+    time().timeScale = to;
+    // A copy: a hook may subscribe another while being told.
+    auto hooks = timeScaleHooks_;
+    for (auto& hook : hooks) hook(from, to);
+}
+
 void Engine::notifyQuit() {
     if (quitNotified_) return;
     quitNotified_ = true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/device/Application.h"
 #include "platform/core/Context.h"
@@ -45,7 +46,12 @@ public:
     PhysicsWorld& physics() { return physics_; }
     NavMesh& navigation() { return navigation_; }
 
-    void setTimeScale(double scale) { time().timeScale = scale < 0 ? 0 : scale; }
+    // Every change of the time scale goes through here, so its hooks hear of each one (a value
+    // equal to the current one is no change). Hooks run in subscription order.
+    void setTimeScale(double scale);
+    void onTimeScaleChanged(std::function<void(double from, double to)> hook) {
+        timeScaleHooks_.push_back(std::move(hook));
+    }
 
     // Runs one frame whose real time (seconds since start) is `realTime`:
     // starts, fixed steps, updates, routines and delayed calls, late updates, end of frame.
@@ -70,6 +76,7 @@ private:
     PhysicsWorld& physics_;
     NavMesh& navigation_;
     std::function<void(double)> fixedHook_;
+    std::vector<std::function<void(double, double)>> timeScaleHooks_;
     double fixedAccumulator_ = 0;
     bool quitNotified_ = false;
 };
