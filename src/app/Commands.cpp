@@ -1,6 +1,8 @@
 // The script commands, one table entry each: name, usage, a line for --help, and a parse function
 // that reads the arguments and returns the action. Adding a command is adding an entry here (and
 // a paragraph in docs/input-scripts.md).
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -18,6 +20,8 @@
 #include "platform/navigation/PlayerMover.h"
 #include "platform/core/Registry.h"
 #include "platform/widgets/Text.h"
+#include "platform/widgets/Toggle.h"
+#include "platform/animation/Animator.h"
 
 namespace app {
 
@@ -25,18 +29,114 @@ namespace {
 
 using engine::GameObject;
 
+// Destroyed, or under a parent destroyed, in this frame: gone at its end, so gone for scripts now.
+bool goingAway(const GameObject& o) {
+    for (const GameObject* at = &o; at; at = at->parent())
+        if (at->isDestroying()) return true;
+    return false;
+}
+
 // By path ("Canvas/Panel/Title") or name, in the open scene and then among kept objects; inactive
 // objects too, since scripts check and switch them.
 GameObject* findObject(engine::World& world, std::string_view path) {
     for (engine::Scene* scene : {&world.activeScene(), &world.keptScene()}) {
         if (path.find('/') != std::string_view::npos) {
-            if (GameObject* o = scene->findByPath(path)) return o;
+            if (GameObject* o = scene->findByPath(path); o && !goingAway(*o)) return o;
             continue;
         }
         for (const auto& o : scene->objects())
-            if (o->name() == path && !o->isDestroying()) return o.get();
+            if (o->name() == path && !goingAway(*o)) return o.get();
     }
     return nullptr;
+}
+
+// "asset:NAME" names a loaded asset (a settings asset) instead of an object.
+constexpr std::string_view kAssetPrefix = "asset:";
+bool namesAsset(std::string_view path) { return path.starts_with(kAssetPrefix); }
+
+// The first component of exactly `info`'s class on `o`.
+engine::Component* componentOf(GameObject& o, const engine::ClassInfo* info) {
+    for (const auto& c : o.components())
+        if (c->classInfo() == info) return c.get();
+    return nullptr;
+}
+
+// What a command acts on or reads: the asset, the object (`info` is the GameObject class) or its
+// first component of the class; null and the reason when there is none.
+engine::Object* resolveTarget(engine::World& world, const std::string& path, const engine::ClassInfo* info,
+                              std::string& why) {
+    if (namesAsset(path)) {
+        const std::string name = path.substr(kAssetPrefix.size());
+        engine::Asset* asset = engine::resources().load(name);
+        if (!asset) why = "there is no asset named " + jsonQuoted(name);
+        else if (asset->classInfo() != info)
+            why = "the asset " + jsonQuoted(name) + " is a " +
+                  (asset->classInfo() ? asset->classInfo()->name : std::string("(unregistered class)")) + ", not a " +
+                  info->name;
+        else return asset;
+        return nullptr;
+    }
+    GameObject* o = findObject(world, path);
+    if (!o) {
+        why = "no object at " + path;
+        return nullptr;
+    }
+    if (info == &engine::gameObjectClass()) return o;
+    engine::Component* c = componentOf(*o, info);
+    if (!c) why = path + " has no " + info->name + " component";
+    return c;
+}
+
+// The class a COMPONENT.NAME argument names, checked against what PATH names: an asset class for
+// "asset:..." paths, else a component class or GameObject.
+const engine::ClassInfo* classFor(const std::string& path, const std::string& className) {
+    const bool onObject = className == "GameObject";
+    const engine::ClassInfo* info =
+        onObject ? &engine::gameObjectClass() : engine::Registry::instance().find(className);
+    if (!info) throw ArgError("unknown component '" + className + "'");
+    if (namesAsset(path)) {
+        if (onObject || info->kind != engine::ClassKind::Asset)
+            throw ArgError("'" + className + "' is not an asset class, and " + path + " names an asset");
+        if (path.size() == kAssetPrefix.size()) throw ArgError("asset: needs the asset's name (asset:NAME)");
+    } else if (info->kind != engine::ClassKind::Component && !onObject) {
+        throw ArgError("'" + className + "' is an asset class, not a component (call it on \"asset:NAME\")");
+    }
+    return info;
+}
+
+// Splits "Class.member"; `what` names the argument in the error.
+std::pair<std::string, std::string> splitMember(const std::string& text, const char* what) {
+    std::size_t dot = text.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == text.size())
+        throw ArgError(std::string("expected ") + what + ", found '" + text + "'");
+    return {text.substr(0, dot), text.substr(dot + 1)};
+}
+
+// A JSON value as the transcript shows it, the way a script writes it: one line, ", " between
+// elements, numbers in their shortest form (1, 0.01), broken UTF-8 replaced.
+std::string shownJson(const nlohmann::json& v) {
+    if (v.is_number_float()) return fmt::format("{}", v.get<double>());
+    if (v.is_array() || v.is_object()) {
+        std::string out;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!out.empty()) out += ", ";
+            if (v.is_object()) out += jsonQuoted(it.key()) + ": ";
+            out += shownJson(it.value());
+        }
+        return v.is_array() ? "[" + out + "]" : "{" + out + "}";
+    }
+    return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Why a player couldn't press this Button or Toggle now; empty when they could.
+// `kind` names the widget: "button", "toggle".
+std::string pressRefusal(const engine::Component& widget, bool interactable, std::string_view kind) {
+    const std::string the = "the " + std::string(kind);
+    if (!widget.gameObject()->activeInHierarchy()) return the + " is inactive";
+    if (!widget.enabled()) return "its " + widget.classInfo()->name + " component is disabled";
+    if (!interactable) return the + " is not interactable";
+    if (!engine::isShownOnScreen(widget)) return the + "'s canvas is disabled";
+    return {};
 }
 
 // The store has no type query: an int reads the same under any default, a string doesn't.
@@ -93,18 +193,10 @@ Action press(Args& a) {
 Action call(Args& a) {
     std::string path = a.word("PATH");
     std::string target = a.word("COMPONENT.OPERATION");
-    std::size_t dot = target.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == target.size())
-        throw ArgError("expected COMPONENT.OPERATION, found '" + target + "'");
-    std::string className = target.substr(0, dot), opName = target.substr(dot + 1);
+    const auto [className, opName] = splitMember(target, "COMPONENT.OPERATION");
 
     // Class, operation and argument are checked now, so a typo fails before the first frame.
-    const bool onObject = className == "GameObject";
-    const engine::ClassInfo* info =
-        onObject ? &engine::gameObjectClass() : engine::Registry::instance().find(className);
-    if (!info) throw ArgError("unknown component '" + className + "'");
-    if (info->kind != engine::ClassKind::Component && !onObject)
-        throw ArgError("'" + className + "' is an asset class, not a component");
+    const engine::ClassInfo* info = classFor(path, className);
     const engine::OpInfo* op = info->op(opName);
     if (!op) {
         std::string known;
@@ -139,18 +231,9 @@ Action call(Args& a) {
     std::string shown = path + " " + target + (op->arg == engine::ArgKind::None ? "" : " " + literal.dump());
 
     return [=](ScriptRunner& r) {
-        GameObject* o = findObject(r.engine().world(), path);
-        if (!o) return r.fail("call " + shown + " refused: no object at " + path);
-        engine::Object* self = o;
-        if (!onObject) {
-            self = nullptr;
-            for (const auto& c : o->components())
-                if (c->classInfo() == info) {
-                    self = c.get();
-                    break;
-                }
-            if (!self) return r.fail("call " + shown + " refused: " + path + " has no " + className + " component");
-        }
+        std::string why;
+        engine::Object* self = resolveTarget(r.engine().world(), path, info, why);
+        if (!self) return r.fail("call " + shown + " refused: " + why);
         engine::ArgValue value = argument;
         if (op->arg == engine::ArgKind::Object) {
             ScriptContext context(r.engine().world());
@@ -159,6 +242,11 @@ Action call(Args& a) {
             } catch (const engine::LoadError& e) {
                 return r.fail("call " + shown + " refused: " + e.what());
             }
+        }
+        if (op->result) {
+            // A getter: its value is what the call is for.
+            r.transcript().event("call: " + shown + " -> " + shownJson(op->result(*self)));
+            return Status::Continue;
         }
         r.transcript().event("call: " + shown);
         op->call(*self, value);
@@ -360,6 +448,247 @@ Action expectLog(Args& a) {
     };
 }
 
+// --- expect field: any value a script can read off an object, a component or an asset ---
+
+// Reading a reference while a script is parsed: the objects don't exist yet, so such a value is
+// put into its written form when the command runs instead.
+struct NeedsRunTime {};
+class ParseContext : public engine::LoadContext {
+public:
+    GameObject* resolveObject(std::string_view) override { throw NeedsRunTime{}; }
+    GameObject* resolveTemplate(std::string_view) override { throw NeedsRunTime{}; }
+    engine::Asset* resolveAsset(std::string_view) override { throw NeedsRunTime{}; }
+};
+
+// How one value is read: off the live target, as the field's codec writes it, and how an expected
+// value (as a script gives it) is put into that same form. A null `canonical` compares the
+// expected value as given.
+struct FieldReader {
+    std::string shown;  // "CanvasScaler.matchWidthOrHeight"
+    std::function<std::optional<nlohmann::json>(engine::Object&, std::string& why)> read;
+    std::function<nlohmann::json(const nlohmann::json&, engine::LoadContext&)> canonical;
+};
+
+// Numbers match within a small tolerance (floats go through decimal text and back), lists and
+// objects element by element, everything else exactly.
+bool sameValue(const nlohmann::json& want, const nlohmann::json& got) {
+    if (want.is_number() && got.is_number()) {
+        const double a = want.get<double>(), b = got.get<double>();
+        return std::abs(a - b) <= 1e-4 * std::max({1.0, std::abs(a), std::abs(b)});
+    }
+    if (want.is_array() && got.is_array()) {
+        if (want.size() != got.size()) return false;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            if (!sameValue(want[i], got[i])) return false;
+        return true;
+    }
+    if (want.is_object() && got.is_object()) {
+        if (want.size() != got.size()) return false;
+        for (auto it = want.begin(); it != want.end(); ++it)
+            if (!got.contains(it.key()) || !sameValue(it.value(), got[it.key()])) return false;
+        return true;
+    }
+    return want == got;
+}
+
+// The object's own values, named as a scene file names them.
+FieldReader objectField(const std::string& name) {
+    auto with = [&](auto get, auto canonical) {
+        return FieldReader{"GameObject." + name,
+                           [get](engine::Object& o, std::string&) -> std::optional<nlohmann::json> {
+                               return get(static_cast<GameObject&>(o));
+                           },
+                           canonical};
+    };
+    using engine::Codec;
+    if (name == "name") return with([](GameObject& o) { return nlohmann::json(o.name()); }, engine::canonicalValue<std::string>);
+    if (name == "tag") return with([](GameObject& o) { return nlohmann::json(o.tag()); }, engine::canonicalValue<std::string>);
+    if (name == "active") return with([](GameObject& o) { return nlohmann::json(o.activeSelf()); }, engine::canonicalValue<bool>);
+    if (name == "position")
+        return with([](GameObject& o) { return Codec<engine::Vec3>::write(o.transform().localPosition()); },
+                    engine::canonicalValue<engine::Vec3>);
+    if (name == "rotation")
+        return with([](GameObject& o) { return Codec<engine::Quat>::write(o.transform().localRotation()); },
+                    engine::canonicalValue<engine::Vec3>);
+    if (name == "scale")
+        return with([](GameObject& o) { return Codec<engine::Vec3>::write(o.transform().localScale()); },
+                    engine::canonicalValue<engine::Vec3>);
+    throw ArgError("GameObject has no field '" + name + "' (fields: name, tag, active, position, rotation, scale)");
+}
+
+// An Animator parameter by name: a number for floats and integers, true or false for bools and
+// triggers (a trigger reads true while set and not yet consumed).
+FieldReader animatorParameter(const std::string& parameter) {
+    if (parameter.empty()) throw ArgError("Animator.parameter: needs a parameter name (Animator.parameter:NAME)");
+    return {"Animator.parameter:" + parameter,
+            [parameter](engine::Object& o, std::string& why) -> std::optional<nlohmann::json> {
+                auto& animator = static_cast<engine::Animator&>(o);
+                const engine::AnimatorController* controller = animator.controller();
+                if (!controller) {
+                    why = "the Animator has no controller";
+                    return std::nullopt;
+                }
+                for (const auto& p : controller->compiled().parameters) {
+                    if (p.name != parameter) continue;
+                    switch (p.type) {
+                        case engine::AnimatorParameterType::Float: return engine::floatJson(animator.getFloat(parameter));
+                        case engine::AnimatorParameterType::Int: return animator.getInteger(parameter);
+                        default: return animator.getBool(parameter);
+                    }
+                }
+                why = controller->label() + " has no parameter " + jsonQuoted(parameter);
+                return std::nullopt;
+            },
+            {}};
+}
+
+FieldReader fieldReader(const engine::ClassInfo& info, const std::string& name) {
+    if (&info == &engine::gameObjectClass()) return objectField(name);
+    const std::string shown = info.name + "." + name;
+    if (const engine::FieldEntry<engine::Object>* field = info.field(name))
+        return {shown,
+                [field](engine::Object& o, std::string&) -> std::optional<nlohmann::json> { return field->write(o); },
+                field->canonical};
+    if (const engine::OpInfo* op = info.op(name); op && op->result)
+        return {shown, [op](engine::Object& o, std::string&) -> std::optional<nlohmann::json> { return op->result(o); },
+                {}};
+    // A component's switch is not a bound field; scene files give it as "enabled" too.
+    if (name == "enabled" && info.kind == engine::ClassKind::Component)
+        return {shown,
+                [](engine::Object& o, std::string&) -> std::optional<nlohmann::json> {
+                    return static_cast<engine::Component&>(o).enabled();
+                },
+                engine::canonicalValue<bool>};
+    constexpr std::string_view kParameter = "parameter:";
+    if (&info == engine::classInfoOf<engine::Animator>() && name.starts_with(kParameter))
+        return animatorParameter(name.substr(kParameter.size()));
+    std::string known;
+    for (const auto& f : info.fields) known += (known.empty() ? "" : ", ") + f.name;
+    for (const auto& o : info.ops)
+        if (o.result) known += (known.empty() ? "" : ", ") + o.name;
+    if (info.kind == engine::ClassKind::Component) known += (known.empty() ? "" : ", ") + std::string("enabled");
+    if (&info == engine::classInfoOf<engine::Animator>()) known += ", parameter:NAME";
+    throw ArgError(info.name + " has no field '" + name + "' (fields: " + (known.empty() ? "none" : known) + ")");
+}
+
+// VALUE: the rest of the line as a JSON value ([0.5, 0.5], "#FF0000", true, "text"); a bare word
+// that is no JSON is a string.
+nlohmann::json jsonValue(Args& a, std::string_view what) {
+    const std::string text = a.rest(what);
+    nlohmann::json v = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!v.is_discarded()) return v;
+    if (text.find_first_of(" \t\"[]{},") == std::string::npos && !text.empty() &&
+        !std::isdigit(static_cast<unsigned char>(text[0])) && text[0] != '-' && text[0] != '.' && text[0] != '+')
+        return text;
+    throw ArgError(std::string(what) + " '" + text + "' is not a JSON value (quote text, write lists as [1, 2])");
+}
+
+Action expectField(Args& a) {
+    std::string path = a.word("PATH");
+    const auto [className, fieldName] = splitMember(a.word("COMPONENT.FIELD"), "COMPONENT.FIELD");
+    const engine::ClassInfo* info = classFor(path, className);
+    FieldReader reader = fieldReader(*info, fieldName);
+    const nlohmann::json given = jsonValue(a, "VALUE");
+    // Put into the written form now where no reference needs resolving, so a value of the wrong
+    // type fails before the first frame.
+    std::optional<nlohmann::json> expected;
+    if (!reader.canonical) expected = given;
+    else {
+        try {
+            ParseContext context;
+            expected = reader.canonical(given, context);
+        } catch (const NeedsRunTime&) {
+        } catch (const engine::LoadError& e) {
+            throw ArgError(reader.shown + ": " + e.what());
+        }
+    }
+    return [=](ScriptRunner& r) {
+        std::optional<nlohmann::json> want = expected;
+        std::string what = "field " + path + " " + reader.shown + " = " + shownJson(want ? *want : given);
+        std::string why;
+        engine::Object* self = resolveTarget(r.engine().world(), path, info, why);
+        if (!self) return r.expect(false, what, why);
+        if (!want) {
+            ScriptContext context(r.engine().world());
+            try {
+                want = reader.canonical(given, context);
+            } catch (const engine::LoadError& e) {
+                return r.expect(false, what, e.what());
+            }
+            what = "field " + path + " " + reader.shown + " = " + shownJson(*want);
+        }
+        std::optional<nlohmann::json> got = reader.read(*self, why);
+        if (!got) return r.expect(false, what, why);
+        return r.expect(sameValue(*want, *got), what, shownJson(*got));
+    };
+}
+
+Action expectTimescale(Args& a) {
+    const double scale = a.seconds("X");
+    return [scale](ScriptRunner& r) {
+        const double now = r.engine().time().timeScale;
+        // The game stores its scales as floats: 0.01 reads back as 0.0099999998.
+        return r.expect(std::abs(now - scale) <= 1e-6 * std::max(1.0, scale), "timescale " + number(scale),
+                        "timescale " + number(now));
+    };
+}
+
+Action expectNoLog(Args& a) {
+    std::string fragment = a.word("FRAGMENT");
+    return [fragment](ScriptRunner& r) {
+        for (const auto& l : r.transcript().logLines())
+            if (l.find(fragment) != std::string::npos)
+                return r.expect(false, "no log line containing " + jsonQuoted(fragment), "log line " + jsonQuoted(l));
+        return r.expect(true, "no log line containing " + jsonQuoted(fragment), "");
+    };
+}
+
+Action expectAbsent(Args& a) {
+    std::string path = a.word("PATH");
+    return [path](ScriptRunner& r) {
+        GameObject* o = findObject(r.engine().world(), path);
+        return r.expect(!o, path + " absent",
+                        o ? std::string("an object there, ") + (o->activeInHierarchy() ? "active" : "inactive") : "");
+    };
+}
+
+Action expectNotInteractable(Args& a) {
+    std::string path = a.word("PATH");
+    return [path](ScriptRunner& r) {
+        const std::string expected = path + " not interactable";
+        GameObject* o = findObject(r.engine().world(), path);
+        if (!o) return r.expect(false, expected, "no object at that path");
+        std::string why;
+        if (auto* button = o->getComponent<engine::Button>()) why = pressRefusal(*button, button->interactable, "button");
+        else if (auto* toggle = o->getComponent<engine::Toggle>()) why = pressRefusal(*toggle, toggle->interactable, "toggle");
+        else return r.expect(false, expected, "no Button or Toggle on " + path);
+        return r.expect(!why.empty(), expected + (why.empty() ? "" : " (" + why + ")"), "it can be pressed");
+    };
+}
+
+// Only the acting commands that refuse without running frames: a wait that fails at the frame
+// limit is no refusal.
+Action expectRefused(Args& a) {
+    const std::string text = a.rest("COMMAND");
+    std::vector<Args::Token> tokens = tokenize(text);
+    const std::string name = tokens.empty() ? "" : tokens[0].text;
+    const Command* command = nullptr;
+    for (const Command& c : commands())
+        if (c.name == name && (name == "press" || name == "call" || name == "load")) command = &c;
+    if (!command || tokens[0].quoted)
+        throw ArgError("only press, call and load can be expected to be refused, found '" + name + "'");
+    Args inner(text, std::move(tokens), 1);
+    Action action;
+    try {
+        action = command->parse(inner);
+        if (const Args::Token* extra = inner.peek())
+            throw ArgError(extra->error.empty() ? "unexpected '" + extra->text + "' after the arguments" : extra->error);
+    } catch (const ArgError& e) {
+        throw ArgError(name + ": " + e.what() + " (usage: " + std::string(command->usage) + ")");
+    }
+    return [action, text](ScriptRunner& r) { return r.expectRefused(action, text); };
+}
+
 Action setPref(Args& a) {
     std::string key = a.word("KEY");
     PrefValue value = a.value("VALUE");
@@ -412,8 +741,9 @@ Action timescale(Args& a) {
     if (scale > engine::kMaxTimeScale)
         throw ArgError(fmt::format("X must be within 0..{}, found {}", number(engine::kMaxTimeScale), number(scale)));
     return [scale](ScriptRunner& r) {
+        // A change is written by the transcript's time-scale hook, as the game's own are.
+        if (r.engine().time().timeScale == scale) r.transcript().event("timescale: " + number(scale) + " (unchanged)");
         r.engine().setTimeScale(scale);
-        r.transcript().event("timescale: " + number(scale));
         return Status::Continue;
     };
 }
@@ -438,10 +768,7 @@ Action quit(Args&) {
 
 Status pressButton(ScriptRunner& r, engine::Button& button, const std::string& shown) {
     const std::string refused = "press " + shown + " refused: ";
-    if (!button.gameObject()->activeInHierarchy()) return r.fail(refused + "the button is inactive");
-    if (!button.enabled()) return r.fail(refused + "its Button component is disabled");
-    if (!button.interactable) return r.fail(refused + "the button is not interactable");
-    if (!engine::isShownOnScreen(button)) return r.fail(refused + "the button's canvas is disabled");
+    if (std::string why = pressRefusal(button, button.interactable, "button"); !why.empty()) return r.fail(refused + why);
     r.transcript().event("press: " + shown);
     // The checks above mirror Button::press; a refusal they don't know of still fails the run.
     if (!button.press()) return r.fail(refused + "the button didn't take the press");
@@ -471,6 +798,15 @@ const std::vector<Command>& commands() {
         {"expect inactive", "expect inactive PATH", "the object at PATH exists and is inactive",
          [](Args& a) { return expectActive(a, false); }},
         {"expect log", "expect log FRAGMENT", "some log line so far contains FRAGMENT", expectLog},
+        {"expect no-log", "expect no-log FRAGMENT", "no log line so far contains FRAGMENT", expectNoLog},
+        {"expect absent", "expect absent PATH", "there is no object at PATH", expectAbsent},
+        {"expect not-interactable", "expect not-interactable PATH",
+         "the Button or Toggle at PATH can't be pressed now", expectNotInteractable},
+        {"expect field", "expect field PATH COMPONENT.FIELD VALUE",
+         "a bound field (or getter) reads VALUE, a JSON value; PATH may be \"asset:NAME\"", expectField},
+        {"expect timescale", "expect timescale X", "the time scale is X", expectTimescale},
+        {"expect-refused", "expect-refused COMMAND",
+         "the press, call or load COMMAND must be refused; going through fails the run", expectRefused},
         {"set-pref", "set-pref KEY VALUE", "write preference KEY (integer or \"string\")", setPref},
         {"delete-pref", "delete-pref KEY", "delete preference KEY", deletePref},
         {"delete-prefs", "delete-prefs", "delete every preference", deletePrefs},

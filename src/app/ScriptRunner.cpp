@@ -73,9 +73,27 @@ void ScriptRunner::flushSceneDump() {
 }
 
 Status ScriptRunner::fail(std::string_view what) {
+    if (refusal_) {
+        if (!*refusal_) *refusal_ = std::string(what);  // the first reason is the refusal
+        return Status::Failed;
+    }
     if (current_) transcript_.failure(fmt::format("FAILED {}:{}: {}", file_, current_->line, what));
     else transcript_.failure(fmt::format("FAILED {}: {}", file_, what));
     return Status::Failed;
+}
+
+Status ScriptRunner::expectRefused(const Action& action, std::string_view shown) {
+    std::optional<std::string> refusal;
+    refusal_ = &refusal;
+    const Status status = action(*this);
+    refusal_ = nullptr;
+    if (status == Status::Quit) return status;
+    if (status == Status::Failed) {
+        ++expectationsMet_;
+        transcript_.event(fmt::format("expect ok: {}", refusal.value_or(std::string(shown) + " refused")));
+        return Status::Continue;
+    }
+    return expect(false, std::string(shown) + " to be refused", "it went through");
 }
 
 Status ScriptRunner::expect(bool met, std::string_view expected, std::string_view found) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,8 +48,11 @@ public:
     engine::Engine& engine() { return engine_; }
     Transcript& transcript() { return transcript_; }
 
-    // Writes "FAILED <file>:<line>: <what>" and returns Failed.
+    // Writes "FAILED <file>:<line>: <what>" and returns Failed (inside expectRefused: notes it).
     Status fail(std::string_view what);
+    // Runs `action`, which must be refused: its refusal is a met expectation, written as the
+    // refusal's own message; going through fails the run with "expected <shown> to be refused".
+    Status expectRefused(const Action& action, std::string_view shown);
     // Counts a met expectation ("expect ok: <expected>") or fails with
     // "expected <expected>, found <found>".
     Status expect(bool met, std::string_view expected, std::string_view found);
@@ -81,6 +85,7 @@ private:
     std::vector<engine::Ref<engine::Button>> lastButtons_;
     std::string file_;
     const Step* current_ = nullptr;
+    std::optional<std::string>* refusal_ = nullptr;  // set while expectRefused runs its action
 };
 
 }  // namespace app

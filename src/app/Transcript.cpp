@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/runtime/Engine.h"
 #include "app/ScreenDump.h"
 
@@ -67,6 +69,17 @@ void Transcript::attach(engine::Engine& e) {
     });
     e.app().subscribeOpenUrl([with](std::string_view address) {
         with([&](Transcript& t) { t.event(fmt::format("open address: {}", address)); });
+    });
+    // The listener's hooks belong to the current engine, which is `e` while it is attached.
+    engine::AudioListener::subscribe([with](const engine::SoundPlayed& s) {
+        with([&](Transcript& t) {
+            const std::string& clip = s.clip.name();
+            t.event(fmt::format("sound: {} on {} (volume {:g})", clip.empty() ? "(unnamed clip)" : clip,
+                                s.source.gameObject()->path(), s.volume));
+        });
+    });
+    e.onTimeScaleChanged([with](double from, double to) {
+        with([&](Transcript& t) { t.event(fmt::format("timescale: {:g} -> {:g}", from, to)); });
     });
 }
 

@@ -42,6 +42,7 @@ struct AnimatorValue {
 template <>
 struct Codec<AnimatorValue> {
     static void read(AnimatorValue& out, const Json& v, LoadContext&);
+    static Json write(const AnimatorValue& v) { return floatJson(v.value); }
     static void copy(AnimatorValue& d, const AnimatorValue& s, const CloneContext&) { d = s; }
 };
 

@@ -1,6 +1,9 @@
 #include "platform/core/Registry.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/Context.h"
 
@@ -66,6 +69,21 @@ void readFloats(float* out, int count, const Json& v, const char* what) {
     }
 }
 
+Json floatJson(float v) {
+    if (!std::isfinite(v)) return Json();  // JSON has no infinities; null says "not a number"
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    if (ec != std::errc()) return static_cast<double>(v);
+    *end = '\0';
+    return std::strtod(buf, nullptr);
+}
+
+Json writeFloats(const float* in, int count) {
+    Json out = Json::array();
+    for (int i = 0; i < count; ++i) out.push_back(floatJson(in[i]));
+    return out;
+}
+
 void Codec<Color>::read(Color& out, const Json& v, LoadContext&) {
     if (v.is_string()) {
         std::string s = v.get<std::string>();
@@ -96,6 +114,11 @@ void Codec<Ref<GameObject>>::read(Ref<GameObject>& out, const Json& v, LoadConte
     constexpr std::string_view kTemplate = "template:";
     if (s.starts_with(kTemplate)) out = ctx.resolveTemplate(std::string_view(s).substr(kTemplate.size()));
     else out = ctx.resolveObject(s);
+}
+
+Json Codec<Ref<GameObject>>::write(const Ref<GameObject>& r) {
+    GameObject* o = r.get();
+    return o ? Json(o->path()) : Json();
 }
 
 // --- operations and scene actions ---
@@ -159,9 +182,9 @@ const ClassInfo& gameObjectClass() {
         c.name = "GameObject";
         c.ops.push_back({"SetActive", ArgKind::Bool, [](Object& o, const ArgValue& v) {
                              static_cast<GameObject&>(o).setActive(std::get<bool>(v));
-                         }});
+                         }, {}});
         c.ops.push_back({"Destroy", ArgKind::None,
-                         [](Object& o, const ArgValue&) { world().destroy(static_cast<GameObject*>(&o)); }});
+                         [](Object& o, const ArgValue&) { world().destroy(static_cast<GameObject*>(&o)); }, {}});
         return c;
     }();
     return info;
@@ -218,6 +241,36 @@ void Codec<ActionList>::copy(ActionList& d, const ActionList& s, const CloneCont
         a.target = ctx.remap(a.target);
         if (auto* r = std::get_if<Ref<GameObject>>(&a.argument)) *r = ctx.remap(*r);
     }
+}
+
+namespace {
+Json argumentJson(const ArgValue& v) {
+    switch (v.index()) {
+        case 1: return std::get<bool>(v);
+        case 2: return std::get<int>(v);
+        case 3: return floatJson(std::get<float>(v));
+        case 4: return std::get<std::string>(v);
+        case 5: return Codec<Ref<GameObject>>::write(std::get<Ref<GameObject>>(v));
+        default: return Json();
+    }
+}
+}  // namespace
+
+Json Codec<ActionList>::write(const ActionList& list) {
+    Json out = Json::array();
+    for (const SceneAction& a : list.actions) {
+        Json j = Json::object();
+        Object* t = a.target.get();
+        auto* component = dynamic_cast<Component*>(t);
+        GameObject* object = component ? component->gameObject() : dynamic_cast<GameObject*>(t);
+        j["target"] = object ? Json(object->path()) : Json();
+        const ClassInfo* info = component ? component->classInfo() : nullptr;
+        if (info) j["component"] = info->name;
+        if (a.op) j["operation"] = a.op->name;
+        if (a.op && a.op->arg != ArgKind::None) j["argument"] = argumentJson(a.argument);
+        out.push_back(std::move(j));
+    }
+    return out;
 }
 
 namespace {

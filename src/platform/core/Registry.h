@@ -76,6 +76,8 @@ struct OpInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
     std::function<void(Object&, const ArgValue&)> call;
+    // Set for getters (no argument, a value back): the value as its field codec writes it.
+    std::function<Json(Object&)> result;
 };
 
 const char* argKindName(ArgKind kind);
@@ -114,7 +116,11 @@ struct EnumNames;  // specialise with TRELLIS_ENUM
         }                                                                         \
     };
 
-// --- Field codecs: read from JSON, copy with reference remapping ---
+// --- Field codecs: read from JSON, write back as JSON, copy with reference remapping ---
+//
+// write() gives what read() accepts, in one canonical form (colours as [r, g, b, a], rotations as
+// Euler degrees, enumerations by name, references by path or asset name), so a value read back
+// from a live object can be shown and compared the way it would be authored.
 
 template <class T, class Enable = void>
 struct Codec;
@@ -128,6 +134,9 @@ concept Record = requires(RecordBuilder<T>& b) { T::bind(b); };
 
 std::string jsonTypeName(const Json& v);
 [[noreturn]] void throwExpected(const char* expected, const Json& got);
+// A float as the shortest decimal that reads back as the same float: 0.01f writes 0.01, not
+// 0.009999999776482582.
+Json floatJson(float v);
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
@@ -137,6 +146,10 @@ struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, b
             if (!v.is_number_integer()) throwExpected("an integer", v);
         }
         out = v.get<T>();
+    }
+    static Json write(const T& v) {
+        if constexpr (std::is_same_v<T, float>) return floatJson(v);
+        else return v;
     }
     static void copy(T& dst, const T& src, const CloneContext&) { dst = src; }
 };
@@ -148,6 +161,7 @@ struct Codec<bool> {
         else if (v.is_number_integer() && (v == 0 || v == 1)) out = v.get<int>() == 1;
         else throwExpected("true or false", v);
     }
+    static Json write(const bool& v) { return v; }
     static void copy(bool& dst, const bool& src, const CloneContext&) { dst = src; }
 };
 
@@ -157,19 +171,23 @@ struct Codec<std::string> {
         if (!v.is_string()) throwExpected("a string", v);
         out = v.get<std::string>();
     }
+    static Json write(const std::string& v) { return v; }
     static void copy(std::string& dst, const std::string& src, const CloneContext&) { dst = src; }
 };
 
 void readFloats(float* out, int count, const Json& v, const char* what);
+Json writeFloats(const float* in, int count);
 
 template <>
 struct Codec<Vec3> {
     static void read(Vec3& out, const Json& v, LoadContext&) { readFloats(&out.x, 3, v, "[x, y, z]"); }
+    static Json write(const Vec3& v) { return writeFloats(&v.x, 3); }
     static void copy(Vec3& d, const Vec3& s, const CloneContext&) { d = s; }
 };
 template <>
 struct Codec<Vec2> {
     static void read(Vec2& out, const Json& v, LoadContext&) { readFloats(&out.x, 2, v, "[x, y]"); }
+    static Json write(const Vec2& v) { return writeFloats(&v.x, 2); }
     static void copy(Vec2& d, const Vec2& s, const CloneContext&) { d = s; }
 };
 template <>
@@ -179,11 +197,16 @@ struct Codec<Quat> {  // written as Euler angles in degrees
         readFloats(&e.x, 3, v, "Euler angles [x, y, z]");
         out = Quat::fromEuler(e);
     }
+    static Json write(const Quat& q) {
+        const Vec3 e = q.toEuler();
+        return writeFloats(&e.x, 3);
+    }
     static void copy(Quat& d, const Quat& s, const CloneContext&) { d = s; }
 };
 template <>
 struct Codec<Color> {  // [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA"
     static void read(Color& out, const Json& v, LoadContext&);
+    static Json write(const Color& c) { return writeFloats(&c.r, 4); }
     static void copy(Color& d, const Color& s, const CloneContext&) { d = s; }
 };
 
@@ -210,6 +233,12 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
         for (auto n : names) known += (known.empty() ? "" : ", ") + std::string(n);
         throw LoadError("unknown enumeration name '" + s + "' (known: " + known + ")");
     }
+    static Json write(const E& e) {
+        auto names = EnumNames<E>::names();
+        const auto n = static_cast<std::size_t>(e);
+        if (n < names.size()) return std::string(names[n]);
+        return static_cast<long long>(n);  // a value outside the names, set in code
+    }
     static void copy(E& d, const E& s, const CloneContext&) { d = s; }
 };
 
@@ -225,6 +254,11 @@ struct Codec<std::vector<T>> {
             ctx.where.pop_back();
         }
     }
+    static Json write(const std::vector<T>& v) {
+        Json out = Json::array();
+        for (const T& e : v) out.push_back(Codec<T>::write(e));
+        return out;
+    }
     static void copy(std::vector<T>& d, const std::vector<T>& s, const CloneContext& ctx) {
         d.clear();
         d.resize(s.size());
@@ -236,6 +270,7 @@ struct Codec<std::vector<T>> {
 template <>
 struct Codec<Ref<GameObject>> {
     static void read(Ref<GameObject>& out, const Json& v, LoadContext& ctx);
+    static Json write(const Ref<GameObject>& r);  // its path, or null once it is gone
     static void copy(Ref<GameObject>& d, const Ref<GameObject>& s, const CloneContext& ctx) { d = ctx.remap(s); }
 };
 
@@ -253,6 +288,10 @@ struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         if (!c) throw LoadError("object '" + obj->path() + "' has no " + std::string(T::kClassName) + " component");
         out = c;
     }
+    static Json write(const Ref<T>& r) {
+        T* c = r.get();
+        return c ? Codec<Ref<GameObject>>::write(c->gameObject()) : Json();
+    }
     static void copy(Ref<T>& d, const Ref<T>& s, const CloneContext& ctx) { d = ctx.remap(s); }
 };
 
@@ -269,12 +308,14 @@ struct Codec<T*, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
         out = dynamic_cast<T*>(a);
         if (!out) throw LoadError("asset '" + v.get<std::string>() + "' is not a " + std::string(T::kClassName));
     }
+    static Json write(T* const& a) { return a ? Json(a->name()) : Json(); }
     static void copy(T*& d, T* const& s, const CloneContext&) { d = s; }
 };
 
 template <>
 struct Codec<ActionList> {
     static void read(ActionList& out, const Json& v, LoadContext& ctx);
+    static Json write(const ActionList& list);
     static void copy(ActionList& d, const ActionList& s, const CloneContext& ctx);
 };
 
@@ -285,7 +326,18 @@ struct FieldEntry {
     std::string name;
     std::function<void(Self&, const Json&, LoadContext&)> read;
     std::function<void(Self&, const Self&, const CloneContext&)> copy;
+    std::function<Json(const Self&)> write;
+    // An authored value as write() would give it back ("#FF0000" -> [1, 0, 0, 1]); throws
+    // LoadError as read() does.
+    std::function<Json(const Json&, LoadContext&)> canonical;
 };
+
+template <class M>
+Json canonicalValue(const Json& v, LoadContext& ctx) {
+    M value{};
+    Codec<M>::read(value, v, ctx);
+    return Codec<M>::write(value);
+}
 
 template <class Self>
 void readFields(Self& self, const std::vector<FieldEntry<Self>>& fields, const Json& obj, LoadContext& ctx,
@@ -298,7 +350,9 @@ public:
     RecordBuilder& field(std::string name, M T::*member) {
         fields.push_back({std::move(name),
                           [member](T& self, const Json& v, LoadContext& ctx) { Codec<M>::read(self.*member, v, ctx); },
-                          [member](T& d, const T& s, const CloneContext& ctx) { Codec<M>::copy(d.*member, s.*member, ctx); }});
+                          [member](T& d, const T& s, const CloneContext& ctx) { Codec<M>::copy(d.*member, s.*member, ctx); },
+                          [member](const T& self) { return Codec<M>::write(self.*member); },
+                          &canonicalValue<M>});
         return *this;
     }
     std::vector<FieldEntry<T>> fields;
@@ -319,6 +373,11 @@ struct Codec<T> {
     static void read(T& out, const Json& v, LoadContext& ctx) {
         if (!v.is_object()) throwExpected("an object of fields", v);
         readFields(out, recordFields<T>(), v, ctx, {});
+    }
+    static Json write(const T& v) {
+        Json out = Json::object();
+        for (auto& f : recordFields<T>()) out[f.name] = f.write(v);
+        return out;
     }
     static void copy(T& d, const T& s, const CloneContext& ctx) {
         for (auto& f : recordFields<T>()) f.copy(d, s, ctx);
@@ -375,19 +434,34 @@ public:
              [member](Object& self, const Json& v, LoadContext& ctx) { Codec<M>::read(static_cast<T&>(self).*member, v, ctx); },
              [member](Object& d, const Object& s, const CloneContext& ctx) {
                  Codec<M>::copy(static_cast<T&>(d).*member, static_cast<const T&>(s).*member, ctx);
-             }});
+             },
+             [member](const Object& self) { return Codec<M>::write(static_cast<const T&>(self).*member); },
+             &canonicalValue<M>});
         return *this;
+    }
+
+    // A getter: an operation without argument whose value scripts can show and check. Static
+    // getters (settings read through the single instance) are bound the same way.
+    template <class R>
+    ClassBuilder& getter(std::string name, R (T::*fn)() const) {
+        return addGetter(std::move(name), [fn](Object& self) {
+            return Codec<std::remove_cvref_t<R>>::write((static_cast<const T&>(self).*fn)());
+        });
+    }
+    template <class R>
+    ClassBuilder& getter(std::string name, R (*fn)()) {
+        return addGetter(std::move(name), [fn](Object&) { return Codec<std::remove_cvref_t<R>>::write(fn()); });
     }
 
     template <class R>
     ClassBuilder& op(std::string name, R (T::*fn)()) {
-        info_.ops.push_back({std::move(name), ArgKind::None, [fn](Object& self, const ArgValue&) { (static_cast<T&>(self).*fn)(); }});
+        info_.ops.push_back({std::move(name), ArgKind::None, [fn](Object& self, const ArgValue&) { (static_cast<T&>(self).*fn)(); }, {}});
         return *this;
     }
     template <class R, class A>
     ClassBuilder& op(std::string name, R (T::*fn)(A)) {
         info_.ops.push_back({std::move(name), argKindOf<A>(),
-                             [fn](Object& self, const ArgValue& v) { (static_cast<T&>(self).*fn)(argFrom<A>(v)); }});
+                             [fn](Object& self, const ArgValue& v) { (static_cast<T&>(self).*fn)(argFrom<A>(v)); }, {}});
         return *this;
     }
 
@@ -400,6 +474,11 @@ public:
     }
 
 private:
+    ClassBuilder& addGetter(std::string name, std::function<Json(Object&)> result) {
+        info_.ops.push_back({std::move(name), ArgKind::None, [result](Object& self, const ArgValue&) { result(self); },
+                             result});
+        return *this;
+    }
     ClassInfo& info_;
 };
 

@@ -60,7 +60,13 @@ void Engine::setTimeScale(double scale) {
                    "; it stays " + shown(time().timeScale));
         return;
     }
-    time().timeScale = scale < 0 ? 0 : scale;
+    const double from = time().timeScale;
+    const double to = scale < 0 ? 0 : scale;
+    if (from == to) return;
+    time().timeScale = to;
+    // A copy: a hook may subscribe another while being told.
+    auto hooks = timeScaleHooks_;
+    for (auto& hook : hooks) hook(from, to);
 }
 
 void Engine::frame(double realTime) {

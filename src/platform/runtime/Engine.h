@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/device/Application.h"
 #include "platform/core/Context.h"
@@ -46,8 +47,12 @@ public:
     NavMesh& navigation() { return navigation_; }
 
     // Below 0 is 0. A scale that isn't a number or is above kMaxTimeScale is refused with a logged
-    // error and the scale stays as it was.
+    // error and the scale stays as it was. Every change goes through here, so its hooks hear of each
+    // one (a value equal to the current one is no change). Hooks run in subscription order.
     void setTimeScale(double scale);
+    void onTimeScaleChanged(std::function<void(double from, double to)> hook) {
+        timeScaleHooks_.push_back(std::move(hook));
+    }
 
     // Runs one frame whose real time (seconds since start) is `realTime`:
     // starts, fixed steps, updates, routines and delayed calls, late updates, end of frame.
@@ -72,6 +77,7 @@ private:
     PhysicsWorld& physics_;
     NavMesh& navigation_;
     std::function<void(double)> fixedHook_;
+    std::vector<std::function<void(double, double)>> timeScaleHooks_;
     double fixedAccumulator_ = 0;
     bool quitNotified_ = false;
 };

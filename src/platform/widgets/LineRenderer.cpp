@@ -12,6 +12,7 @@ void LineRenderer::bind(ClassBuilder<LineRenderer>& b) {
         .field("width", &LineRenderer::width)
         .field("useWorldSpace", &LineRenderer::useWorldSpace);
     b.op("SetPositionCount", &LineRenderer::SetPositionCount).op("SetEnabled", &LineRenderer::SetEnabled);
+    b.getter("positionCount", &LineRenderer::positionCount);
 }
 
 void LineRenderer::setPositionCount(int count) { positions.resize(count > 0 ? static_cast<std::size_t>(count) : 0); }

@@ -26,6 +26,39 @@ void GameSettings::bind(engine::ClassBuilder<GameSettings>& b) {
         .field("isTestBuild", &GameSettings::isTestBuild)
         .field("uiAnimationDistanceValue", &GameSettings::uiAnimationDistanceValue)
         .field("uiAnimationDurationValue", &GameSettings::uiAnimationDurationValue);
+    // The static getters and the setters, for input scripts (`call "asset:Game Settings" ...`).
+    // The sound setters take a clip, which no operation argument can carry, so they stay code-only.
+    b.getter("getMainMenuSceneName", &GameSettings::getMainMenuSceneName)
+        .getter("getLoadingSceneName", &GameSettings::getLoadingSceneName)
+        .getter("getLevelSelectionSceneName", &GameSettings::getLevelSelectionSceneName)
+        .getter("getGarageSceneName", &GameSettings::getGarageSceneName)
+        .getter("getStartupLoadingSceneName", &GameSettings::getStartupLoadingSceneName)
+        .getter("getGamePlaySceneName", &GameSettings::getGamePlaySceneName)
+        .getter("getGameCompleteSceneName", &GameSettings::getGameCompleteSceneName)
+        .getter("getPausedTimeScale", &GameSettings::getPausedTimeScale)
+        .getter("getResumedTimeScale", &GameSettings::getResumedTimeScale)
+        .getter("getButtonClickSound", &GameSettings::getButtonClickSound)
+        .getter("getCoinsCountingSound", &GameSettings::getCoinsCountingSound)
+        .getter("getSuccessfulEventSound", &GameSettings::getSuccessfulEventSound)
+        .getter("getUnSuccessfulEventSound", &GameSettings::getUnSuccessfulEventSound)
+        .getter("getIsTestBuild", &GameSettings::getIsTestBuild)
+        .getter("getIsShowUiAnimation", &GameSettings::getIsShowUiAnimation)
+        .getter("getUiAnimationDistance", &GameSettings::getUiAnimationDistance)
+        .getter("getUIAnimationDuration", &GameSettings::getUIAnimationDuration);
+    b.op("SetMainMenuSceneName", &GameSettings::SetMainMenuSceneName)
+        .op("SetLoadingSceneName", &GameSettings::SetLoadingSceneName)
+        .op("SetLevelSelectionSceneName", &GameSettings::SetLevelSelectionSceneName)
+        .op("SetGarageSceneName", &GameSettings::SetGarageSceneName)
+        .op("SetStartupLoadingSceneName", &GameSettings::SetStartupLoadingSceneName)
+        .op("SetGamePlaySceneName", &GameSettings::SetGamePlaySceneName)
+        .op("SetGameCompleteSceneName", &GameSettings::SetGameCompleteSceneName)
+        .op("SetPausedTimeScale", &GameSettings::SetPausedTimeScale)
+        .op("SetResumedTimeScale", &GameSettings::SetResumedTimeScale)
+        .op("SetIsTestBuild", &GameSettings::SetIsTestBuild)
+        .op("SetIsShowUiAnimation", &GameSettings::SetIsShowUiAnimation)
+        .op("SetUiAnimationDistance", &GameSettings::SetUiAnimationDistance)
+        .op("SetUiAnimationDuration", &GameSettings::SetUiAnimationDuration)
+        .op("DirtyEditor", &GameSettings::DirtyEditor);
 }
 
 namespace {
