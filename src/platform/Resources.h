@@ -2,6 +2,10 @@
 // Named assets under the asset folder. Files named "<name>.asset" anywhere below it are found by
 // name (the file's stem); each holds {"type": "<registered class>", <fields>...}. An asset is
 // loaded on first use and kept for the rest of the run.
+//
+// Indexing never stops at a bad entry: an entry or subfolder that can't be read is logged with its
+// path and skipped, and the rest is indexed. A root that can't be read at all is logged and kept
+// in rootError() for the caller to refuse the folder.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -19,6 +23,8 @@ public:
     Resources(std::filesystem::path assetRoot, Log& log);
 
     const std::filesystem::path& root() const { return root_; }
+    // Why the asset folder itself can't be used ("does not exist", "can't be read: ..."), or empty.
+    const std::string& rootError() const { return rootError_; }
 
     // The asset of that name, or null when there is none or it fails to load (logged).
     Asset* load(std::string_view name);
@@ -42,6 +48,7 @@ private:
     void index();
     std::filesystem::path root_;
     Log& log_;
+    std::string rootError_;
     std::map<std::string, std::filesystem::path, std::less<>> files_;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> loaded_;
     std::map<std::string, bool, std::less<>> failed_;
