@@ -28,7 +28,8 @@ bool looksNumeric(std::string_view s) {
 
 std::string describe(const PrefValue& value) {
     if (const int* i = std::get_if<int>(&value)) return std::to_string(*i);
-    return nlohmann::json(std::get<std::string>(value)).dump();
+    // Replace, not throw: a script's quoted text may hold broken UTF-8.
+    return nlohmann::json(std::get<std::string>(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::vector<Args::Token> tokenize(std::string_view line) {

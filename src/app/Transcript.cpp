@@ -52,7 +52,8 @@ void Transcript::attach(engine::Engine& e) {
             switch (c.kind) {
                 case Kind::Int: t.event(fmt::format("pref: {} = {}", c.key, c.intValue)); break;
                 case Kind::String:
-                    t.event(fmt::format("pref: {} = {}", c.key, nlohmann::json(std::string(c.stringValue)).dump()));
+                    t.event(fmt::format("pref: {} = {}", c.key, nlohmann::json(std::string(c.stringValue))
+                                                                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
                     break;
                 case Kind::Delete: t.event(fmt::format("pref: {} deleted", c.key)); break;
                 case Kind::DeleteAll: t.event("pref: all deleted"); break;

@@ -275,8 +275,10 @@ std::string asciiOnly(std::string_view text) {
 }
 }  // namespace
 
-bool parseJsonText(std::string_view text, Json& out, std::string& error) {
-    // The parser calls back as it goes, so the position inside the file is known when it stops.
+namespace {
+// Where the parser stops in a text it refuses: parsed again, calling back as it goes, so the path
+// of the value it was reading is known when it throws. Only failed files pay for the second pass.
+std::string placeOfParseError(std::string_view text) {
     struct Level {
         bool list;
         std::size_t index;  // list: elements read so far
@@ -302,14 +304,24 @@ bool parseJsonText(std::string_view text, Json& out, std::string& error) {
         return true;
     };
     try {
-        out = Json::parse(text, track);
+        Json partial = Json::parse(text, track);  // only reached if it parses after all
+    } catch (const Json::exception&) {
+    }
+    std::string where;
+    for (const Level& l : levels) {
+        if (l.list) where += "[" + std::to_string(l.index) + "]";
+        else if (!l.key.empty()) where += (where.empty() ? "" : ".") + l.key;
+    }
+    return where;
+}
+}  // namespace
+
+bool parseJsonText(std::string_view text, Json& out, std::string& error) {
+    try {
+        out = Json::parse(text);
         return true;
     } catch (const Json::exception& e) {
-        std::string where;
-        for (const Level& l : levels) {
-            if (l.list) where += "[" + std::to_string(l.index) + "]";
-            else if (!l.key.empty()) where += (where.empty() ? "" : ".") + l.key;
-        }
+        const std::string where = placeOfParseError(text);
         error = "not valid JSON" + (where.empty() ? "" : " at " + where) + ": " + asciiOnly(e.what());
         return false;
     }

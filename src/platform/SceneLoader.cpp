@@ -14,6 +14,8 @@ namespace engine {
 namespace {
 
 bool readFile(const std::filesystem::path& file, std::string& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;  // a folder opens, but reads as nothing
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;

@@ -223,6 +223,11 @@ expect active Canvas/Title
     EXPECT_TRUE(wrote("call: Canvas GameObject.SetActive false"));
 }
 
+TEST_F(Runner, CallArgumentsWithBrokenUtf8AreShownReplaced) {
+    EXPECT_EQ(run("call Canvas/Title Text.SetText \"a\xff" "b\""), Outcome::Completed) << out.str();
+    EXPECT_TRUE(wrote("call: Canvas/Title Text.SetText \"a\xEF\xBF\xBD" "b\"")) << out.str();
+}
+
 TEST_F(Runner, IntegerArgumentsAreCheckedWhenTheScriptIsParsed) {
     auto* counter = make("Panel")->addComponent<ClickCounter>();
     auto parsed = parseScript("call Panel ClickCounter.Add 4\ncall Panel ClickCounter.Add 3000000000", "i.script");
@@ -271,6 +276,10 @@ TEST_F(Runner, PreferenceCommandsWriteAndCheckTypedValues) {
         {"expect pref Missing 0", false, "expected pref Missing = 0, found no value"},
         {"set-pref Low -2147483648\nexpect pref Low -2147483648", true, ""},
         {"set-pref Left 3\nexpect no-pref Left", false, "expected no pref Left, found Left = 3"},
+        // Quoted text with broken UTF-8 is stored as given and shown with replacement characters.
+        {"set-pref Name \"\xff\"\nexpect pref Name \"\xff\"", true, ""},
+        {"set-pref Name \"\xff\"\nexpect pref Name \"\xfe!\"", false,
+         "expected pref Name = \"\xEF\xBF\xBD!\", found \"\xEF\xBF\xBD\""},
     };
     for (const auto& c : cases) {
         t.engine().prefs().deleteAll();
