@@ -102,7 +102,7 @@ TEST_F(AssetFolder, ASystemFolderIsIndexedWithoutAnException) {
     // /proc is full of entries that vanish or refuse a look while they are listed.
     if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc here";
     std::unique_ptr<Resources> r;
-    EXPECT_NO_THROW(r = std::make_unique<Resources>("/proc", log));
+    ASSERT_NO_THROW(r = std::make_unique<Resources>("/proc", log));
     EXPECT_TRUE(r->rootError().empty()) << r->rootError();
 }
 
