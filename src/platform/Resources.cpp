@@ -27,7 +27,9 @@ public:
     }
     Asset* resolveAsset(std::string_view name) override {
         Asset* a = resources_.load(name);
-        if (!a) throw LoadError("no asset named '" + std::string(name) + "'");
+        if (!a)
+            throw LoadError(resources_.exists(name) ? "asset '" + std::string(name) + "' failed to load (logged)"
+                                                    : "no asset named '" + std::string(name) + "'");
         return a;
     }
 
@@ -109,6 +111,23 @@ Asset* Resources::load(std::string_view name) {
         failed_.emplace(std::string(name), true);
         return nullptr;
     };
+    // An asset is kept only once its fields are read, so one that names itself, directly or
+    // through others, would be loaded again and again: refused with the chain instead.
+    auto chain = [&](std::vector<std::string>::const_iterator from) {
+        std::string out;
+        for (auto it = from; it != loading_.end(); ++it) out += *it + " -> ";
+        return out + std::string(name);
+    };
+    if (auto again = std::find(loading_.begin(), loading_.end(), name); again != loading_.end())
+        return fail("asset cycle: " + chain(again));
+    if (static_cast<int>(loading_.size()) >= kMaxAssetNesting)
+        return fail("assets name assets more than " + std::to_string(kMaxAssetNesting) +
+                    " deep: " + chain(loading_.begin()));
+    loading_.emplace_back(name);
+    struct Loading {
+        std::vector<std::string>& chain;
+        ~Loading() { chain.pop_back(); }
+    } loading{loading_};
     std::ifstream in(file->second, std::ios::binary);
     if (!in) return fail("can't be read");
     std::ostringstream text;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Asset.h"
 
@@ -26,7 +27,10 @@ public:
     // Why the asset folder itself can't be used ("does not exist", "can't be read: ..."), or empty.
     const std::string& rootError() const { return rootError_; }
 
-    // The asset of that name, or null when there is none or it fails to load (logged).
+    // The asset of that name, or null when there is none or it fails to load (logged). An asset
+    // that reaches itself through the assets it names (A -> B -> A), or names a chain of assets
+    // still loading more than kMaxAssetNesting deep, fails to load.
+    static constexpr int kMaxAssetNesting = 32;
     Asset* load(std::string_view name);
     // The asset if it exists and is a T; otherwise null, and the caller uses its fallback.
     template <class T>
@@ -52,6 +56,7 @@ private:
     std::map<std::string, std::filesystem::path, std::less<>> files_;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> loaded_;
     std::map<std::string, bool, std::less<>> failed_;
+    std::vector<std::string> loading_;  // assets being loaded, outermost first
 };
 
 }  // namespace engine

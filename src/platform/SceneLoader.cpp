@@ -174,7 +174,9 @@ public:
 
     Asset* resolveAsset(std::string_view name) override {
         Asset* a = resources_.load(name);
-        if (!a) throw LoadError("no asset named '" + std::string(name) + "'");
+        if (!a)
+            throw LoadError(resources_.exists(name) ? "asset '" + std::string(name) + "' failed to load (logged)"
+                                                    : "no asset named '" + std::string(name) + "'");
         return a;
     }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/Log.h"
+#include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "support/TestEngine.h"
 
@@ -14,6 +15,16 @@ using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
+
+// An asset that names another asset, as settings name their sounds.
+class Chained : public Asset {
+public:
+    static constexpr std::string_view kClassName = "Chained";
+    static void bind(ClassBuilder<Chained>& b) { b.field("next", &Chained::next); }
+    const ClassInfo* classInfo() const override { return classInfoOf<Chained>(); }
+    Chained* next = nullptr;
+};
+TRELLIS_REGISTER(Chained)
 
 struct AssetFolder : ::testing::Test {
     fs::path dir = testing_support::makeTempDir("resources");
@@ -134,6 +145,40 @@ TEST_F(AssetFolder, BadAssetFilesFailWithTheFileAndThePlace) {
         EXPECT_NE(errors[0].find((dir / c.expected).string()), std::string::npos) << errors[0];
         EXPECT_NO_THROW((void)Json(errors[0]).dump()) << "the message is valid text";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AssetFolder, AssetsThatNameThemselvesFailWithTheChain) {
+    auto chained = [](const std::string& next) { return R"({"type": "Chained", "next": ")" + next + "\"}"; };
+    clip(dir / "Self.asset", chained("Self"));
+    clip(dir / "A.asset", chained("B"));
+    clip(dir / "B.asset", chained("A"));
+    const int n = Resources::kMaxAssetNesting + 4;  // a long chain of distinct assets, ending well
+    for (int i = 0; i < n; ++i) clip(dir / ("L" + std::to_string(i) + ".asset"), chained("L" + std::to_string(i + 1)));
+    clip(dir / ("L" + std::to_string(n) + ".asset"), R"({"type": "Chained", "next": null})");
+    Resources r(dir, log);
+    const struct {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"Self", (dir / "Self.asset").string() + ": asset cycle: Self -> Self"},
+        {"A", (dir / "A.asset").string() + ": asset cycle: A -> B -> A"},
+        {"L0", "assets name assets more than 32 deep: L0 -> L1 -> "},
+    };
+    for (const auto& c : cases) {
+        errors.clear();
+        EXPECT_EQ(r.load(c.name), nullptr) << c.name;
+        ASSERT_FALSE(errors.empty()) << c.name;
+        EXPECT_NE(errors.front().find(c.expected), std::string::npos) << errors.front();
+        EXPECT_NE(errors.back().find(std::string(c.name) + ".asset: next: asset '"), std::string::npos) << errors.back();
+    }
+    // Entered further down, in a run that hasn't given up on the chain, it is short enough.
+    Resources fresh(dir, log);
+    EXPECT_NE(fresh.load("L" + std::to_string(n + 1 - Resources::kMaxAssetNesting)), nullptr)
+        << ::testing::PrintToString(errors);
 }
 
 }  // namespace
