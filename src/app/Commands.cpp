@@ -228,7 +228,9 @@ Action call(Args& a) {
     } else if (!literal.is_string() && !literal.is_null()) {
         throw ArgError(target + " takes an object path (or null)");
     }
-    std::string shown = path + " " + target + (op->arg == engine::ArgKind::None ? "" : " " + literal.dump());
+    // Replace, not throw: quoted text from the script may hold broken UTF-8.
+    const std::string shownArgument = literal.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string shown = path + " " + target + (op->arg == engine::ArgKind::None ? "" : " " + shownArgument);
 
     return [=](ScriptRunner& r) {
         std::string why;

@@ -26,41 +26,81 @@ using engine::GameObject;
 
 std::string number(float v) { return fmt::format("{:g}", v); }
 
+// Walks each root's tree depth first with a list instead of recursion (a tree made at run time
+// may be deeper than the stack). Every object is visited once and each of its components looked
+// at once: whether widgets are on screen follows from the nearest canvas, which is carried down
+// the walk instead of being searched for per widget, so a dump is linear in objects + components.
 class Dumper {
 public:
     std::vector<std::string> lines;
     std::vector<engine::Ref<engine::Button>> buttons;
     bool actionable = false;
 
-    void object(const GameObject& o, int depth) {
-        if (!o.activeInHierarchy() || o.isDestroying()) return;
-        const std::size_t at = lines.size();
-        // Described before the children, so buttons are numbered top-down.
-        std::string shows = widgets(o);
-        lines.emplace_back();
-        for (const GameObject* child : o.children()) object(*child, depth + 1);
-        if (shows.empty() && lines.size() == at + 1) {
-            lines.pop_back();  // nothing shown here or below: an empty canvas is no sight either
-            return;
+    void tree(const GameObject& root) {
+        std::vector<Visit> todo;
+        enter(root, 0, true, todo);
+        while (!todo.empty()) {
+            Visit& top = todo.back();
+            const auto& kids = top.object->children();
+            if (top.nextChild < kids.size()) {
+                const GameObject* child = kids[top.nextChild++];
+                const bool shown = top.canvasShows;
+                const int depth = top.depth + 1;
+                enter(*child, depth, shown, todo);  // may grow todo: `top` is not used after this
+                continue;
+            }
+            leave(top);
+            todo.pop_back();
         }
-        const std::string canvas = canvasLabel(o);
-        if (!canvas.empty()) shows = shows.empty() ? canvas : canvas + ", " + shows;
-        lines[at] = std::string(static_cast<std::size_t>(depth) * 2, ' ') + o.name() + (shows.empty() ? "" : ": " + shows);
     }
 
 private:
-    static std::string canvasLabel(const GameObject& o) {
-        const auto* canvas = o.getComponent<engine::Canvas>();
-        if (!canvas || !canvas->enabled()) return {};
-        return canvas->sortingOrder ? fmt::format("canvas order {}", canvas->sortingOrder) : "canvas";
+    struct Visit {
+        const GameObject* object;
+        int depth;
+        bool canvasShows;      // the nearest canvas (the object's own or above) is enabled, or none
+        std::size_t line;      // index of the object's line, written when it is left
+        std::string shows;     // its widgets, described before its children are visited
+        std::string canvas;    // "canvas order 5" when the object has an enabled canvas
+        std::size_t nextChild = 0;
+    };
+
+    void enter(const GameObject& o, int depth, bool parentCanvasShows, std::vector<Visit>& todo) {
+        if (!o.activeInHierarchy() || o.isDestroying()) return;
+        Visit v{&o, depth, parentCanvasShows, lines.size(), {}, {}};
+        const engine::Canvas* canvas = o.getComponent<engine::Canvas>();
+        if (canvas) {
+            v.canvasShows = canvas->enabled();
+            if (v.canvasShows)
+                v.canvas = canvas->sortingOrder ? fmt::format("canvas order {}", canvas->sortingOrder) : "canvas";
+        }
+        // Described before the children, so buttons are numbered top-down.
+        if (v.canvasShows) v.shows = widgets(o);
+        lines.emplace_back();
+        todo.push_back(std::move(v));
     }
 
+    void leave(Visit& v) {
+        if (v.shows.empty() && lines.size() == v.line + 1) {
+            lines.pop_back();  // nothing shown here or below: an empty canvas is no sight either
+            return;
+        }
+        std::string shows = v.shows;
+        if (!v.canvas.empty()) shows = shows.empty() ? v.canvas : v.canvas + ", " + shows;
+        lines[v.line] = std::string(static_cast<std::size_t>(v.depth) * 2, ' ') + v.object->name() +
+                        (shows.empty() ? "" : ": " + shows);
+    }
+
+    // The widgets of an object whose canvas shows: each enabled one, in component order.
     std::string widgets(const GameObject& o) {
         std::string out;
-        auto add = [&](const std::string& what) { out += (out.empty() ? "" : ", ") + what; };
+        auto add = [&](const std::string& what) {
+            if (!out.empty()) out += ", ";
+            out += what;
+        };
         for (const auto& c : o.components()) {
             engine::Component* w = c.get();
-            if (!engine::isShownOnScreen(*w)) continue;
+            if (!w->enabled()) continue;
             if (auto* text = dynamic_cast<const engine::Text*>(w)) {
                 add("text " + jsonQuoted(text->text));
             } else if (auto* button = dynamic_cast<engine::Button*>(w)) {
@@ -90,7 +130,7 @@ private:
 ScreenShot shootScreen(engine::World& world) {
     Dumper d;
     for (engine::Scene* scene : {&world.activeScene(), &world.keptScene()})
-        for (const GameObject* root : scene->roots()) d.object(*root, 0);
+        for (const GameObject* root : scene->roots()) d.tree(*root);
     return {std::move(d.lines), std::move(d.buttons), d.actionable};
 }
 

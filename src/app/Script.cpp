@@ -60,7 +60,7 @@ std::optional<std::string> invalidUtf8(std::string_view text) {
 
 std::string describe(const PrefValue& value) {
     if (const int* i = std::get_if<int>(&value)) return std::to_string(*i);
-    // Replace, not throw: a stored value may not be UTF-8 (the store is outside the script's control).
+    // Replace, not throw: a stored value or a script's quoted text may hold broken UTF-8.
     return nlohmann::json(std::get<std::string>(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

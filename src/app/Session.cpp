@@ -160,6 +160,11 @@ int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in
     transcript.attach(*game);
     // The size belongs to the engine, so it is set once the engine exists; parsing checked it.
     engine::Screen::setSize(o.screen.width, o.screen.height);
+    if (const std::string& why = game->resources().rootError(); !why.empty()) {
+        err << "trellis: " << (o.assets ? "--assets " : "the asset folder ") << game->resources().root().string()
+            << ": " << why << '\n';
+        return kExitBadInput;
+    }
     if (!game->scenes().sceneExists(o.scene)) {
         err << "trellis: --scene " << o.scene << ": there is no scene of that name in "
             << (game->resources().root() / "scenes").string() << '\n';

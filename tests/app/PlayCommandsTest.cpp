@@ -19,6 +19,7 @@
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
+#include "support/SmallStack.h"
 #include "support/TestEngine.h"
 
 using namespace app;
@@ -277,6 +278,30 @@ TEST_F(Play, AnEmptyScreenSaysSo) {
     EXPECT_TRUE(screenLines(w).empty());
     ASSERT_EQ(run("screen"), Outcome::Completed);
     EXPECT_TRUE(wrote("] screen: Other, nothing on screen\n")) << out.str();
+}
+
+TEST_F(Play, TreesDeeperThanTheStackAndCrowdedObjectsAreDumped) {
+    testing_support::onSmallStack([&] {
+        // Far deeper than a dump that recursed per level could go: only the path to what shows.
+        GameObject* at = w.createObject("Deep");
+        GameObject* shownParent = nullptr;
+        for (int level = 1; level < 50000; ++level) {
+            at = w.createObject("N", at);
+            if (level == 3) shownParent = at;
+        }
+        w.createObject("Shown", shownParent)->addComponent<engine::Text>()->text = "deep";
+        // One object with many widgets: each is looked at once.
+        GameObject* crowd = w.createObject("Crowd");
+        std::string crowdLine = "Crowd: ";
+        for (int i = 0; i < 10000; ++i) {
+            crowd->addComponent<engine::Text>()->text = std::to_string(i);
+            crowdLine += (i ? ", text \"" : "text \"") + std::to_string(i) + "\"";
+        }
+        const std::vector<std::string> expected = {
+            "Hud: canvas", "  Stick: joystick", "Deep", "  N", "    N", "      N", "        Shown: text \"deep\"", crowdLine,
+        };
+        EXPECT_EQ(screenLines(w), expected);
+    });
 }
 
 TEST(ScreenDumps, EachSceneIsDumpedAfterItsFirstFrameOrAtTheEnd) {

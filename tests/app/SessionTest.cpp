@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/Session.h"
 #include "platform/runtime/Engine.h"
@@ -214,19 +215,49 @@ TEST(Session, BadFoldersAndScenesAreRefused) {
 }
 
 TEST(Session, ALaunchSceneThatDoesntLoadIsRefusedNamingTheFile) {
+    const struct {
+        const char* text;
+        const char* place;
+    } cases[] = {
+        {"{ \"objects\": [ { \"name\": 3 } ] }", "Broken.json: objects[0]: object needs a \"name\" string"},
+        // The parser itself refuses this number: still a load error, not the end of the run.
+        {"{ \"objects\": [ { \"name\": \"A\", \"position\": [1e400, 0, 0] } ] }",
+         "Broken.json: not valid JSON at objects[0].position[0]: "},
+        {"{ \"objects\": [ { \"name\": \"\xc3\" } ] }", "Broken.json: not valid JSON at objects[0].name: "},
+    };
+    for (const auto& c : cases) {
+        auto dir = testing_support::makeTempDir("session");
+        std::filesystem::create_directories(dir / "assets" / "scenes");
+        std::ofstream(dir / "assets" / "scenes" / "Broken.json") << c.text;
+        Options o;
+        o.assets = dir / "assets";
+        o.scene = "Broken";
+        o.dataDir = dir / "data";
+        o.frames = 10;
+        Ran r = runWith(o);
+        EXPECT_EQ(r.code, kExitBadInput);
+        EXPECT_NE(r.err.find("the launch scene Broken couldn't be opened"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("log error: Scene 'Broken' couldn't be loaded"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.place), std::string::npos) << r.out;
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(Session, AnAssetFolderThatCantBeReadIsRefused) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads folders whatever their permissions";
     auto dir = testing_support::makeTempDir("session");
     std::filesystem::create_directories(dir / "assets" / "scenes");
-    std::ofstream(dir / "assets" / "scenes" / "Broken.json") << "{ \"objects\": [ { \"name\": 3 } ] }";
+    std::filesystem::permissions(dir / "assets", std::filesystem::perms::none);
     Options o;
     o.assets = dir / "assets";
-    o.scene = "Broken";
     o.dataDir = dir / "data";
     o.frames = 10;
     Ran r = runWith(o);
+    std::filesystem::permissions(dir / "assets", std::filesystem::perms::owner_all);
     EXPECT_EQ(r.code, kExitBadInput);
-    EXPECT_NE(r.err.find("the launch scene Broken couldn't be opened"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("log error: Scene 'Broken' couldn't be loaded"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Broken.json"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("trellis: --assets " + (dir / "assets").string() + ": can't be read: Permission denied"),
+              std::string::npos)
+        << r.err;
     std::filesystem::remove_all(dir);
 }
 

@@ -1,6 +1,9 @@
 // Scene files: fields, references, templates, errors; the scene manager's loads.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/core/Registry.h"
 #include "support/TestEngine.h"
 
@@ -207,6 +210,32 @@ TEST_F(Scenes, BadFilesFailAtLoadWithFilePathAndReason) {
         {R"({"objects": [ {"name": "A", "children": [ {"nam": "B"} ]} ]})", "objects[0].children[0]: unknown object key 'nam'"},
         {R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "color": "#GG0000"} ]} ]})",
          "expected a colour"},
+        // Numbers the parser or the field can't hold, broken text: errors with the place, not exceptions.
+        {R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "speed": 1e400} ]} ]})",
+         "test.json: not valid JSON at objects[0].components[0].speed: [json.exception.out_of_range.406] number "
+         "overflow parsing '1e400'"},
+        {R"({"objects": 1e400})", "test.json: not valid JSON at objects: "},
+        {R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "speed": 1e300} ]} ]})",
+         "test.json: objects[0].components[0].speed: number 1e+300 is out of the number range"},
+        {R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "count": 3000000000} ]} ]})",
+         "objects[0].components[0].count: number 3000000000 is out of the integer range"},
+        {R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "count": -3000000000} ]} ]})",
+         "objects[0].components[0].count: number -3000000000 is out of the integer range"},
+        {R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "list": [1, 18446744073709551615]} ]} ]})",
+         "objects[0].components[0].list[1]: number 18446744073709551615 is out of the integer range"},
+        {R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "mode": 18446744073709551615} ]} ]})",
+         "enumeration value 18446744073709551615 is out of range 0..1"},
+        {R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "mode": -1} ]} ]})",
+         "enumeration value -1 is out of range 0..1"},
+        {R"({"objects": [ {"name": "A", "position": [0, 1e39, 0]} ]})",
+         "objects[0].position: number 1e+39 is out of the number range"},
+        {"{\"objects\": [ {\"name\": \"A\", \"components\": [ {\"type\": \"Linker\", \"label\": \"\xff\"} ]} ]}",
+         "test.json: not valid JSON at objects[0].components[0].label: [json.exception.parse_error.101]"},
+        {"{\"objects\": [ {\"name\": \"A\xc3\"} ]}", "not valid JSON at objects[0].name"},
+        {R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "onFire": [ {"target": "A", "component": "Linker", "operation": "Add", "argument": 10000000000} ]} ]} ]})",
+         "onFire[0].argument: number 10000000000 is out of the integer range"},
+        {R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "onFire": [ {"target": "A", "component": 5, "operation": "Add"} ]} ]} ]})",
+         "onFire[0]: action's \"component\" must be a class name"},
     };
     for (const auto& c : cases) {
         Scene scene("test");
@@ -217,7 +246,147 @@ TEST_F(Scenes, BadFilesFailAtLoadWithFilePathAndReason) {
         }
         EXPECT_FALSE(r.ok()) << c.text;
         EXPECT_NE(r.error.find(c.expected), std::string::npos) << "got: " << r.error << "\nwanted: " << c.expected;
+        // The message itself is always valid text, whatever bytes the file held.
+        EXPECT_NO_THROW((void)Json(r.error).dump()) << r.error;
     }
+}
+
+// A chain of objects `depth` levels deep, built without recursion like the loader must read it.
+std::string nestedObjects(int depth) {
+    std::string text = R"({"objects": [)";
+    for (int i = 1; i < depth; ++i) text += R"({"name": "N", "children": [)";
+    text += R"({"name": "Leaf"})";
+    for (int i = 1; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
+
+TEST_F(Scenes, NestingDeeperThanTheLimitFailsAtLoadInsteadOfOverflowingTheStack) {
+    const struct {
+        int depth;
+        bool loads;
+    } cases[] = {{SceneLoader::kMaxObjectDepth, true}, {SceneLoader::kMaxObjectDepth + 1, false}, {30000, false}};
+    for (const auto& c : cases) {
+        Scene scene("test");
+        LoadResult r = t.engine().loader().loadSceneText(nestedObjects(c.depth), "deep.json", scene);
+        EXPECT_EQ(r.ok(), c.loads) << c.depth << ": " << r.error.substr(0, 200);
+        if (c.loads) continue;
+        EXPECT_TRUE(r.error.starts_with("deep.json: objects[0].children[0].children[0]")) << r.error.substr(0, 200);
+        EXPECT_NE(r.error.find(": objects nest more than 100 levels deep"), std::string::npos) << r.error.substr(0, 200);
+    }
+}
+
+TEST_F(Scenes, TemplateCyclesFailWithTheFileAndTheChainAndLeaveTheLoaderUsable) {
+    const struct {
+        const char* text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {R"({"objects": [ {"template": "SelfT"} ]})",
+         {"test.json: objects[0]: template 'SelfT' can't be used: ", "templates/SelfT.json: object.children[0]: ",
+          "template cycle: SelfT -> SelfT"}},
+        {R"({"objects": [ {"name": "A", "children": [ {"template": "CycleA"} ]} ]})",
+         {"test.json: objects[0].children[0]: template 'CycleA' can't be used: ",
+          "templates/CycleA.json: object.children[0].children[0]: template 'CycleB' can't be used: ",
+          "templates/CycleB.json: object.children[0]: ", "template cycle: CycleA -> CycleB -> CycleA"}},
+        {R"({"objects": [ {"template": "CycleB"} ]})", {"template cycle: CycleB -> CycleA -> CycleB"}},
+        // A template that refers to itself as a spawnable template is a cycle as well.
+        {R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "prefab": "template:SpawnsItself"} ]} ]})",
+         {"templates/SpawnsItself.json: object.components[0].prefab: ", "template cycle: SpawnsItself -> SpawnsItself"}},
+    };
+    for (int round = 0; round < 2; ++round)  // the same answer again: nothing half-loaded stays behind
+        for (const auto& c : cases) {
+            Scene scene("test");
+            LoadResult r = t.engine().loader().loadSceneText(c.text, "test.json", scene);
+            ASSERT_FALSE(r.ok()) << c.text;
+            for (const auto& e : c.expected) EXPECT_NE(r.error.find(e), std::string::npos) << r.error << "\nwanted: " << e;
+        }
+    for (auto* proto : w.prototypes().roots()) EXPECT_EQ(proto->name().find("Cycle"), std::string::npos);
+    Scene scene("test");
+    EXPECT_TRUE(t.engine().loader().loadSceneText(R"({"objects": [ {"template": "Enemy"} ]})", "ok.json", scene).ok());
+}
+
+TEST_F(Scenes, BadDataThroughTheSceneManagerIsLoggedAndTheOpenSceneStays) {
+    ASSERT_TRUE(sm.openNow("Other"));
+    const struct {
+        const char* scene;
+        const char* expected;
+    } cases[] = {
+        {"OutOfRange", "OutOfRange.json: not valid JSON at objects[0].components[0].speed: "},
+        {"Cyclic", "Cyclic.json: objects[1]: template 'CycleA' can't be used: "},
+    };
+    for (const auto& c : cases) {
+        for (bool background : {false, true}) {
+            t.errors.clear();
+            if (background) EXPECT_EQ(sm.loadSceneAsync(c.scene), nullptr);
+            else sm.loadScene(c.scene);
+            t.driver().step();
+            EXPECT_EQ(sm.activeSceneName(), "Other") << c.scene;
+            ASSERT_EQ(t.errors.size(), 1u) << c.scene;
+            EXPECT_NE(t.errors[0].find(std::string("Scene '") + c.scene + "' couldn't be loaded: "), std::string::npos);
+            EXPECT_NE(t.errors[0].find(c.expected), std::string::npos) << t.errors[0];
+        }
+    }
+}
+
+// A folder of generated templates: what the limits mean once templates are placed in templates.
+struct GeneratedTemplates : ::testing::Test {
+    std::filesystem::path dir = testing_support::makeTempDir("templates");
+    GeneratedTemplates() {
+        std::filesystem::create_directories(dir / "scenes");
+        std::filesystem::create_directories(dir / "templates");
+    }
+    ~GeneratedTemplates() override { std::filesystem::remove_all(dir); }
+    void write(const std::string& name, const std::string& objectJson) {
+        std::ofstream(dir / "templates" / (name + ".json")) << R"({"object": )" << objectJson << "}";
+    }
+    // `levels` objects deep, the root named `name`.
+    static std::string chain(const std::string& name, int levels) {
+        std::string text = R"({"name": "Leaf"})";
+        for (int i = 2; i < levels; ++i) text = R"({"name": "N", "children": [)" + text + "]}";
+        return levels == 1 ? R"({"name": ")" + name + "\"}"
+                           : R"({"name": ")" + name + R"(", "children": [)" + text + "]}";
+    }
+    // A scene placing `templateName` under a chain of `above` objects.
+    static std::string placedUnder(int above, const std::string& templateName) {
+        std::string text = R"({"template": ")" + templateName + "\"}";
+        for (int i = 0; i < above; ++i) text = R"({"name": "N", "children": [)" + text + "]}";
+        return R"({"objects": [)" + text + "]}";
+    }
+};
+
+TEST_F(GeneratedTemplates, ATemplatesObjectsCountTowardsTheDepthWhereItIsPlaced) {
+    write("Tall", chain("Tall", 60));
+    const int fits = SceneLoader::kMaxObjectDepth - 60;  // objects above the copy's root
+    // Fresh engines load the template at the placement; a second load finds it cached.
+    for (bool cachedFirst : {false, true}) {
+        TestEngine e{dir, "templates"};
+        if (cachedFirst) {
+            ASSERT_NE(e.engine().loader().prototype("Tall"), nullptr);
+        }
+        for (int above : {fits, fits + 1}) {
+            Scene scene("test");
+            LoadResult r = e.engine().loader().loadSceneText(placedUnder(above, "Tall"), "test.json", scene);
+            EXPECT_EQ(r.ok(), above == fits) << above << (cachedFirst ? " cached: " : " fresh: ") << r.error.substr(0, 300);
+            if (!r.ok()) {
+                EXPECT_NE(r.error.find("objects nest more than 100 levels deep"), std::string::npos);
+            }
+        }
+        // Either way the template itself is fine where it fits.
+        EXPECT_NE(e.engine().loader().prototype("Tall"), nullptr);
+    }
+}
+
+TEST_F(GeneratedTemplates, TemplatesPlacingTemplatesAreBoundedInNesting) {
+    // T0's root is a copy of T1, T1's of T2, ...: no object depth is added, only template files.
+    const int n = SceneLoader::kMaxTemplateNesting + 8;
+    for (int i = 0; i < n; ++i) write("T" + std::to_string(i), R"({"template": "T)" + std::to_string(i + 1) + "\"}");
+    write("T" + std::to_string(n), R"({"name": "End"})");
+    TestEngine e{dir, "templates"};
+    std::string error;
+    EXPECT_EQ(e.engine().loader().prototype("T0", &error), nullptr);
+    EXPECT_NE(error.find("templates nest more than 32 deep: T0 -> T1 -> "), std::string::npos) << error.substr(0, 300);
+    // Entered further down the chain, where it is as deep as allowed, it loads.
+    const std::string fits = "T" + std::to_string(n + 1 - SceneLoader::kMaxTemplateNesting);
+    EXPECT_NE(e.engine().loader().prototype(fits, &error), nullptr) << error.substr(0, 300);
 }
 
 TEST_F(Scenes, ABrokenSceneFileIsReportedAndLeavesTheOpenSceneAlone) {

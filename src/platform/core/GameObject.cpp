@@ -7,38 +7,48 @@ namespace engine {
 
 // --- Transform ---
 
-Vec3 Transform::position() const {
-    const GameObject* p = owner_.parent();
-    return p ? p->transform().transformPoint(localPosition_) : localPosition_;
+// The world pose of an object, composed from the root down in one walk of the parent chain (no
+// recursion, linear in the depth). The operations are those of applying each parent's
+// transformPoint in turn, in the same order.
+Transform::WorldPose Transform::worldPose() const {
+    std::vector<const Transform*> chain;  // this, its parent, ..., the root
+    for (const GameObject* o = &owner_; o; o = o->parent()) chain.push_back(&o->transform());
+    WorldPose w{chain.back()->localPosition_, chain.back()->localRotation_, chain.back()->localScale_};
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+        const Transform& t = **it;
+        w.position = w.position + w.rotation.rotate(t.localPosition_.scaled(w.scale));
+        w.rotation = w.rotation * t.localRotation_;
+        w.scale = w.scale.scaled(t.localScale_);
+    }
+    return w;
 }
+
+Vec3 Transform::position() const { return worldPose().position; }
 
 void Transform::setPosition(Vec3 world) {
     const GameObject* p = owner_.parent();
     localPosition_ = p ? p->transform().inverseTransformPoint(world) : world;
 }
 
-Quat Transform::rotation() const {
-    const GameObject* p = owner_.parent();
-    return p ? p->transform().rotation() * localRotation_ : localRotation_;
-}
+Quat Transform::rotation() const { return worldPose().rotation; }
 
 void Transform::setRotation(Quat world) {
     const GameObject* p = owner_.parent();
     localRotation_ = p ? p->transform().rotation().inverse() * world : world;
 }
 
-Vec3 Transform::lossyScale() const {
-    const GameObject* p = owner_.parent();
-    return p ? p->transform().lossyScale().scaled(localScale_) : localScale_;
+Vec3 Transform::lossyScale() const { return worldPose().scale; }
+
+Vec3 Transform::transformPoint(Vec3 local) const {
+    WorldPose w = worldPose();
+    return w.position + w.rotation.rotate(local.scaled(w.scale));
 }
 
-Vec3 Transform::transformPoint(Vec3 local) const { return position() + rotation().rotate(local.scaled(lossyScale())); }
-
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    Vec3 d = rotation().inverse().rotate(world - position());
-    Vec3 s = lossyScale();
+    WorldPose w = worldPose();
+    Vec3 d = w.rotation.inverse().rotate(world - w.position);
     auto div = [](float a, float b) { return b == 0 ? 0 : a / b; };
-    return {div(d.x, s.x), div(d.y, s.y), div(d.z, s.z)};
+    return {div(d.x, w.scale.x), div(d.y, w.scale.y), div(d.z, w.scale.z)};
 }
 
 // --- GameObject ---
@@ -55,14 +65,35 @@ void GameObject::setActive(bool active) {
 }
 
 void GameObject::updateActiveInHierarchy(bool parentActive) {
-    bool now = parentActive && activeSelf_ && !destroying_;
-    if (now == activeInHierarchy_) return;
-    activeInHierarchy_ = now;
     World& w = Context::current()->world();
-    if (now) w.objectActivated(*this);
-    else w.objectDeactivated(*this);
-    // A callback above may have changed this object's state again; children follow what holds now.
-    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->updateActiveInHierarchy(activeInHierarchy_);
+    // Sets one object's state and runs its callbacks; true when its children must follow.
+    auto change = [&w](GameObject& o, bool parentIsActive) {
+        bool now = parentIsActive && o.activeSelf_ && !o.destroying_;
+        if (now == o.activeInHierarchy_) return false;
+        o.activeInHierarchy_ = now;
+        if (now) w.objectActivated(o);
+        else w.objectDeactivated(o);
+        return true;
+    };
+    if (!change(*this, parentActive)) return;
+    // Depth first with a list instead of recursion (a tree may be deeper than the stack). A
+    // callback may change an object's state or add children while this runs: each child follows
+    // what holds for its parent when its turn comes, and children_ is read by index.
+    struct Visit {
+        GameObject* object;
+        std::size_t nextChild;
+    };
+    std::vector<Visit> todo{{this, 0}};
+    while (!todo.empty()) {
+        Visit& top = todo.back();
+        if (top.nextChild >= top.object->children_.size()) {
+            todo.pop_back();
+            continue;
+        }
+        GameObject* parent = top.object;
+        GameObject* child = parent->children_[top.nextChild++];
+        if (change(*child, parent->activeInHierarchy_)) todo.push_back({child, 0});
+    }
 }
 
 void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
@@ -100,7 +131,16 @@ GameObject* GameObject::findChild(std::string_view path) const {
     return const_cast<GameObject*>(at);
 }
 
-std::string GameObject::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
+std::string GameObject::path() const {
+    std::vector<const GameObject*> chain;
+    for (const GameObject* o = this; o; o = o->parent_) chain.push_back(o);
+    std::string out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin()) out += '/';
+        out += (*it)->name_;
+    }
+    return out;
+}
 
 Component* GameObject::addComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
@@ -111,8 +151,14 @@ Component* GameObject::addComponent(std::unique_ptr<Component> component) {
 }
 
 void GameObject::collectSubtree(std::vector<GameObject*>& out) {
-    out.push_back(this);
-    for (auto* c : children_) c->collectSubtree(out);
+    // Depth first, parents before children, without recursion.
+    std::vector<GameObject*> todo{this};
+    while (!todo.empty()) {
+        GameObject* o = todo.back();
+        todo.pop_back();
+        out.push_back(o);
+        todo.insert(todo.end(), o->children_.rbegin(), o->children_.rend());
+    }
 }
 
 }  // namespace engine

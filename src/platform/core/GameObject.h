@@ -46,6 +46,13 @@ public:
     GameObject& gameObject() const { return owner_; }
 
 private:
+    struct WorldPose {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    WorldPose worldPose() const;
+
     GameObject& owner_;
     Vec3 localPosition_{};
     Quat localRotation_{};
@@ -131,21 +138,32 @@ T* GameObject::getComponent() const {
     return nullptr;
 }
 
+// Both walk the subtree depth first, parents before children, with a list instead of recursion;
+// an inactive object is skipped with everything below it unless inactive ones are asked for.
 template <class T>
 T* GameObject::getComponentInChildren(bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy_) return nullptr;
-    if (auto* t = getComponent<T>()) return t;
-    for (auto* child : children_)
-        if (auto* t = child->getComponentInChildren<T>(includeInactive)) return t;
+    std::vector<const GameObject*> todo{this};
+    while (!todo.empty()) {
+        const GameObject* o = todo.back();
+        todo.pop_back();
+        if (!includeInactive && !o->activeInHierarchy_) continue;
+        if (auto* t = o->getComponent<T>()) return t;
+        todo.insert(todo.end(), o->children_.rbegin(), o->children_.rend());
+    }
     return nullptr;
 }
 
 template <class T>
 void GameObject::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy_) return;
-    for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    for (auto* child : children_) child->getComponentsInChildren(out, includeInactive);
+    std::vector<const GameObject*> todo{this};
+    while (!todo.empty()) {
+        const GameObject* o = todo.back();
+        todo.pop_back();
+        if (!includeInactive && !o->activeInHierarchy_) continue;
+        for (auto& c : o->components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        todo.insert(todo.end(), o->children_.rbegin(), o->children_.rend());
+    }
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 #include "platform/core/Context.h"
 
 namespace engine {
@@ -61,11 +63,15 @@ void throwExpected(const char* expected, const Json& got) {
     throw LoadError(std::string("expected ") + expected + ", found " + jsonTypeName(got));
 }
 
+void throwOutOfRange(const Json& number, const char* range) {
+    throw LoadError("number " + number.dump() + " is out of " + range);
+}
+
 void readFloats(float* out, int count, const Json& v, const char* what) {
     if (!v.is_array() || static_cast<int>(v.size()) != count) throwExpected(what, v);
     for (int i = 0; i < count; ++i) {
         if (!v[i].is_number()) throwExpected(what, v);
-        out[i] = v[i].get<float>();
+        out[i] = numberAs<float>(v[i]);
     }
 }
 
@@ -148,10 +154,10 @@ ArgValue decodeArgument(ArgKind kind, const Json& v, LoadContext* ctx) {
             return v.get<bool>();
         case ArgKind::Int:
             if (!v.is_number_integer()) mismatch();
-            return v.get<int>();
+            return numberAs<int>(v);
         case ArgKind::Float:
             if (!v.is_number()) mismatch();
-            return v.get<float>();
+            return numberAs<float>(v);
         case ArgKind::String:
             if (!v.is_string()) mismatch();
             return v.get<std::string>();
@@ -205,7 +211,9 @@ void Codec<ActionList>::read(ActionList& out, const Json& v, LoadContext& ctx) {
             throw LoadError("action needs an \"operation\" name");
         std::string targetPath = a["target"].get<std::string>();
         std::string opName = a["operation"].get<std::string>();
-        std::string compName = a.value("component", std::string("GameObject"));
+        if (a.contains("component") && !a["component"].is_string())
+            throw LoadError("action's \"component\" must be a class name");
+        std::string compName = a.contains("component") ? a["component"].get<std::string>() : "GameObject";
         GameObject* obj = ctx.resolveObject(targetPath);
         SceneAction action;
         action.description = targetPath + " " + compName + "." + opName;
@@ -228,7 +236,10 @@ void Codec<ActionList>::read(ActionList& out, const Json& v, LoadContext& ctx) {
         action.op = info->op(opName);
         if (!action.op) throw LoadError("unknown operation '" + opName + "' of " + compName);
         ctx.where.push_back(".argument");
-        action.argument = decodeArgument(action.op->arg, a.contains("argument") ? a["argument"] : Json(), &ctx);
+        // By reference: a copy of the argument would recurse as deep as the data nests.
+        static const Json kNoArgument;
+        const Json& argument = a.contains("argument") ? a["argument"] : kNoArgument;
+        action.argument = decodeArgument(action.op->arg, argument, &ctx);
         ctx.where.pop_back();
         out.actions.push_back(std::move(action));
         ctx.where.pop_back();
@@ -302,6 +313,71 @@ bool callOnInstance(std::string_view className, std::string_view opName, const A
             return true;
         }
     return false;
+}
+
+namespace {
+// Parser errors quote the bytes they stopped at, which may be broken UTF-8: shown as \xNN so the
+// message itself is always valid text.
+std::string asciiOnly(std::string_view text) {
+    std::string out;
+    for (unsigned char ch : text) {
+        if (ch < 0x80) out += static_cast<char>(ch);
+        else out += fmt::format("\\x{:02X}", ch);
+    }
+    return out;
+}
+}  // namespace
+
+namespace {
+// Where the parser stops in a text it refuses: parsed again, calling back as it goes, so the path
+// of the value it was reading is known when it throws. Only failed files pay for the second pass.
+std::string placeOfParseError(std::string_view text) {
+    struct Level {
+        bool list;
+        std::size_t index;  // list: elements read so far
+        std::string key;    // object: the key whose value is being read
+    };
+    std::vector<Level> levels;
+    auto track = [&levels](int, Json::parse_event_t event, Json& parsed) {
+        using E = Json::parse_event_t;
+        switch (event) {
+            case E::object_start: levels.push_back({false, 0, {}}); break;
+            case E::array_start: levels.push_back({true, 0, {}}); break;
+            case E::key: levels.back().key = parsed.get<std::string>(); break;
+            case E::object_end:
+            case E::array_end:
+                levels.pop_back();
+                [[fallthrough]];
+            case E::value:
+                if (levels.empty()) break;
+                if (levels.back().list) ++levels.back().index;
+                else levels.back().key.clear();
+                break;
+        }
+        return true;
+    };
+    try {
+        Json partial = Json::parse(text, track);  // only reached if it parses after all
+    } catch (const Json::exception&) {
+    }
+    std::string where;
+    for (const Level& l : levels) {
+        if (l.list) where += "[" + std::to_string(l.index) + "]";
+        else if (!l.key.empty()) where += (where.empty() ? "" : ".") + l.key;
+    }
+    return where;
+}
+}  // namespace
+
+bool parseJsonText(std::string_view text, Json& out, std::string& error) {
+    try {
+        out = Json::parse(text);
+        return true;
+    } catch (const Json::exception& e) {
+        const std::string where = placeOfParseError(text);
+        error = "not valid JSON" + (where.empty() ? "" : " at " + where) + ": " + asciiOnly(e.what());
+        return false;
+    }
 }
 
 std::string joinWhere(const std::vector<std::string>& where) {

@@ -14,7 +14,9 @@
 //       b.field("loadingScreen", &LoadingManager::loadingScreen);
 //       b.op("LoadScene", &LoadingManager::LoadScene);
 //   }
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <span>
@@ -23,6 +25,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -138,6 +141,25 @@ std::string jsonTypeName(const Json& v);
 // 0.009999999776482582.
 Json floatJson(float v);
 
+[[noreturn]] void throwOutOfRange(const Json& number, const char* range);
+
+// A JSON number as T, refused when T can't hold it: an int never wraps, a float never overflows
+// to infinity. The caller has checked that `v` is a number (and an integer for integral T).
+template <class T>
+T numberAs(const Json& v) {
+    if constexpr (std::is_integral_v<T>) {
+        bool fits = v.is_number_unsigned() ? std::in_range<T>(v.get<std::uint64_t>())
+                                           : std::in_range<T>(v.get<std::int64_t>());
+        if (!fits) throwOutOfRange(v, "the integer range");
+        return v.get<T>();
+    } else {
+        double d = v.get<double>();
+        if (!(d >= -std::numeric_limits<T>::max() && d <= std::numeric_limits<T>::max()))
+            throwOutOfRange(v, "the number range");
+        return static_cast<T>(d);
+    }
+}
+
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static void read(T& out, const Json& v, LoadContext&) {
@@ -145,7 +167,7 @@ struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, b
         if constexpr (std::is_integral_v<T>) {
             if (!v.is_number_integer()) throwExpected("an integer", v);
         }
-        out = v.get<T>();
+        out = numberAs<T>(v);
     }
     static Json write(const T& v) {
         if constexpr (std::is_same_v<T, float>) return floatJson(v);
@@ -215,11 +237,11 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void read(E& out, const Json& v, LoadContext&) {
         auto names = EnumNames<E>::names();
         if (v.is_number_integer()) {
-            auto n = v.get<long long>();
-            if (n < 0 || n >= static_cast<long long>(names.size()))
-                throw LoadError("enumeration value " + std::to_string(n) + " is out of range 0.." +
+            // Non-negative integers parse as unsigned; anything else is below the range.
+            if (!v.is_number_unsigned() || v.get<std::uint64_t>() >= names.size())
+                throw LoadError("enumeration value " + v.dump() + " is out of range 0.." +
                                 std::to_string(names.size() - 1));
-            out = static_cast<E>(n);
+            out = static_cast<E>(v.get<std::uint64_t>());
             return;
         }
         if (!v.is_string()) throwExpected("an enumeration name or number", v);
@@ -545,6 +567,12 @@ bool callOnInstance(std::string_view className, std::string_view opName, const A
 // --- helpers shared by loaders ---
 
 std::string joinWhere(const std::vector<std::string>& where);
+
+// Parses the whole text of a data file. Every way the text can be bad (syntax, a number no double
+// holds, broken UTF-8) returns false with `error` naming the path inside the file at which
+// reading stopped and the reason: "not valid JSON at objects[0].speed: ..." ("not valid JSON:
+// ..." at the top). Nothing throws.
+bool parseJsonText(std::string_view text, Json& out, std::string& error);
 
 template <class Self>
 void readFields(Self& self, const std::vector<FieldEntry<Self>>& fields, const Json& obj, LoadContext& ctx,

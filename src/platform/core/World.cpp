@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -280,20 +281,20 @@ void World::dontDestroyOnLoad(GameObject* object) {
     if (from == kept_.get()) return;
     std::vector<GameObject*> tree;
     root->collectSubtree(tree);
-    for (auto* o : tree) {
-        auto it = std::find_if(from->objects_.begin(), from->objects_.end(),
-                               [o](const std::unique_ptr<GameObject>& p) { return p.get() == o; });
-        if (it == from->objects_.end()) continue;
-        kept_->objects_.push_back(std::move(*it));
-        from->objects_.erase(it);
-        o->scene_ = kept_.get();
-    }
+    // One pass over the scene, in its order: linear however large the tree.
+    std::unordered_set<const GameObject*> moving(tree.begin(), tree.end());
+    for (auto& p : from->objects_)
+        if (moving.count(p.get())) {
+            p->scene_ = kept_.get();
+            kept_->objects_.push_back(std::move(p));
+        }
+    std::erase(from->objects_, nullptr);
 }
 
 // --- instantiation ---
 
-GameObject* World::cloneTree(const GameObject& src, Scene& scene, GameObject* parent, CloneContext& ctx,
-                             std::vector<std::pair<Component*, const Component*>>& pairs) {
+GameObject* World::cloneObject(const GameObject& src, Scene& scene, GameObject* parent, CloneContext& ctx,
+                               std::vector<std::pair<Component*, const Component*>>& pairs) {
     GameObject* dst = createDormant(scene, src.name(), parent);
     ctx.copies[&src] = dst;
     dst->tag_ = src.tag_;
@@ -315,14 +316,30 @@ GameObject* World::cloneTree(const GameObject& src, Scene& scene, GameObject* pa
         ctx.copies[c.get()] = copy;
         pairs.push_back({copy, c.get()});
     }
-    for (auto* child : src.children_) cloneTree(*child, scene, dst, ctx, pairs);
     return dst;
 }
 
 GameObject* World::cloneInto(const GameObject& original, Scene& scene, GameObject* parent) {
     CloneContext ctx;
     std::vector<std::pair<Component*, const Component*>> pairs;
-    GameObject* root = cloneTree(original, scene, parent, ctx, pairs);
+    // Depth first in child order, as the original was built, with a list instead of recursion:
+    // a tree made at run time may be deeper than the stack. The copy joins `parent` only once it
+    // is complete, so a copy placed inside its own original never copies itself.
+    GameObject* root = cloneObject(original, scene, nullptr, ctx, pairs);
+    std::vector<std::pair<const GameObject*, GameObject*>> todo;  // (original, parent of its copy)
+    auto pushChildren = [&todo](const GameObject& src, GameObject* copy) {
+        for (auto it = src.children_.rbegin(); it != src.children_.rend(); ++it) todo.push_back({*it, copy});
+    };
+    pushChildren(original, root);
+    while (!todo.empty()) {
+        auto [src, copyParent] = todo.back();
+        todo.pop_back();
+        pushChildren(*src, cloneObject(*src, scene, copyParent, ctx, pairs));
+    }
+    if (parent) {
+        root->parent_ = parent;
+        parent->children_.push_back(root);
+    }
     for (auto [dst, src] : pairs)
         for (auto& f : src->classInfo()->fields) f.copy(*dst, *src, ctx);
     return root;

@@ -85,8 +85,9 @@ private:
     void compactPhase(Phase phase);
     void destroyNow(GameObject& o);
     void destroyComponentNow(Component& c);
-    GameObject* cloneTree(const GameObject& src, Scene& scene, GameObject* parent, struct CloneContext& ctx,
-                          std::vector<std::pair<Component*, const Component*>>& pairs);
+    // One object of a copied tree and its components (fields are copied once the tree exists).
+    GameObject* cloneObject(const GameObject& src, Scene& scene, GameObject* parent, struct CloneContext& ctx,
+                            std::vector<std::pair<Component*, const Component*>>& pairs);
 
     Scheduler& scheduler_;
     Log& log_;

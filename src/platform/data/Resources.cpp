@@ -1,5 +1,6 @@
 #include "platform/data/Resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -26,7 +27,9 @@ public:
     }
     Asset* resolveAsset(std::string_view name) override {
         Asset* a = resources_.load(name);
-        if (!a) throw LoadError("no asset named '" + std::string(name) + "'");
+        if (!a)
+            throw LoadError(resources_.exists(name) ? "asset '" + std::string(name) + "' failed to load (logged)"
+                                                    : "no asset named '" + std::string(name) + "'");
         return a;
     }
 
@@ -38,19 +41,62 @@ private:
 Resources::Resources(std::filesystem::path assetRoot, Log& log) : root_(std::move(assetRoot)), log_(log) { index(); }
 
 void Resources::index() {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (!std::filesystem::is_directory(root_, ec)) {
-        log_.error("Asset folder '" + root_.string() + "' does not exist");
+    const fs::file_status rootStatus = fs::status(root_, ec);
+    if (!fs::is_directory(rootStatus)) {
+        if (fs::exists(rootStatus)) rootError_ = "is not a folder";
+        else if (ec && ec != std::errc::no_such_file_or_directory) rootError_ = "can't be read: " + ec.message();
+        else rootError_ = "does not exist";
+        log_.error("Asset folder '" + root_.string() + "' " + rootError_);
         return;
     }
-    for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file() || it->path().extension() != ".asset") continue;
-        std::string name = it->path().stem().string();
-        auto [pos, inserted] = files_.try_emplace(name, it->path());
-        if (!inserted)
-            log_.error("Two assets are named '" + name + "': " + pos->second.string() + " and " +
-                       it->path().string() + "; the first is used");
+    // Depth first with an explicit list of folders (no recursion however deep the tree), each
+    // folder's entries in name order so "the first" of two same-named assets is always the same.
+    // Symbolic links to folders are not followed: they could loop.
+    std::vector<fs::path> folders{root_};
+    while (!folders.empty()) {
+        fs::path folder = std::move(folders.back());
+        folders.pop_back();
+        std::vector<fs::directory_entry> entries;
+        fs::directory_iterator it(folder, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(*it);
+        if (ec) {
+            if (folder == root_ && entries.empty()) rootError_ = "can't be read: " + ec.message();
+            log_.error("Asset folder '" + folder.string() + "' can't be read (" + ec.message() +
+                       "); assets in it are missing");
+            ec.clear();
+        }
+        std::sort(entries.begin(), entries.end());
+        std::vector<fs::path> subfolders;
+        for (const fs::directory_entry& entry : entries) {
+            const fs::path& path = entry.path();
+            const fs::file_status link = entry.symlink_status(ec);
+            if (ec) {  // not even its kind is known: it may be a folder of assets
+                log_.error("Asset folder entry '" + path.string() + "' can't be read (" + ec.message() + "); skipped");
+                ec.clear();
+                continue;
+            }
+            if (fs::is_directory(link)) {
+                subfolders.push_back(path);
+                continue;
+            }
+            if (path.extension() != ".asset") continue;
+            // Only now is a link followed: the target of a link that is no asset doesn't matter.
+            const bool file = fs::is_regular_file(fs::is_symlink(link) ? entry.status(ec) : link);
+            if (ec) {
+                log_.error("Asset file '" + path.string() + "' can't be read (" + ec.message() + "); skipped");
+                ec.clear();
+                continue;
+            }
+            if (!file) continue;
+            std::string name = path.stem().string();
+            auto [pos, inserted] = files_.try_emplace(name, path);
+            if (!inserted)
+                log_.error("Two assets are named '" + name + "': " + pos->second.string() + " and " + path.string() +
+                           "; the first is used");
+        }
+        folders.insert(folders.end(), subfolders.rbegin(), subfolders.rend());
     }
 }
 
@@ -65,15 +111,30 @@ Asset* Resources::load(std::string_view name) {
         failed_.emplace(std::string(name), true);
         return nullptr;
     };
+    // An asset is kept only once its fields are read, so one that names itself, directly or
+    // through others, would be loaded again and again: refused with the chain instead.
+    auto chain = [&](std::vector<std::string>::const_iterator from) {
+        std::string out;
+        for (auto it = from; it != loading_.end(); ++it) out += *it + " -> ";
+        return out + std::string(name);
+    };
+    if (auto again = std::find(loading_.begin(), loading_.end(), name); again != loading_.end())
+        return fail("asset cycle: " + chain(again));
+    if (static_cast<int>(loading_.size()) >= kMaxAssetNesting)
+        return fail("assets name assets more than " + std::to_string(kMaxAssetNesting) +
+                    " deep: " + chain(loading_.begin()));
+    loading_.emplace_back(name);
+    struct Loading {
+        std::vector<std::string>& chain;
+        ~Loading() { chain.pop_back(); }
+    } loading{loading_};
     std::ifstream in(file->second, std::ios::binary);
+    if (!in) return fail("can't be read");
     std::ostringstream text;
     text << in.rdbuf();
     Json json;
-    try {
-        json = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        return fail(std::string("not valid JSON: ") + e.what());
-    }
+    std::string why;
+    if (!parseJsonText(text.str(), json, why)) return fail(why);
     if (!json.is_object() || !json.contains("type") || !json["type"].is_string())
         return fail("an asset needs a \"type\" naming its class");
     const ClassInfo* info = Registry::instance().find(json["type"].get<std::string>());
@@ -87,7 +148,8 @@ Asset* Resources::load(std::string_view name) {
         std::string at = joinWhere(ctx.where);
         return fail((at.empty() ? "" : at + ": ") + e.what());
     } catch (const Json::exception& e) {
-        return fail(e.what());
+        std::string at = joinWhere(ctx.where);
+        return fail((at.empty() ? "" : at + ": ") + e.what());
     }
     Asset* raw = asset.get();
     loaded_.emplace(std::string(name), std::move(asset));

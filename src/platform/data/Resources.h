@@ -2,11 +2,16 @@
 // Named assets under the asset folder. Files named "<name>.asset" anywhere below it are found by
 // name (the file's stem); each holds {"type": "<registered class>", <fields>...}. An asset is
 // loaded on first use and kept for the rest of the run.
+//
+// Indexing never stops at a bad entry: an entry or subfolder that can't be read is logged with its
+// path and skipped, and the rest is indexed. A root that can't be read at all is logged and kept
+// in rootError() for the caller to refuse the folder.
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Asset.h"
 #include "platform/core/Context.h"
@@ -20,8 +25,13 @@ public:
     Resources(std::filesystem::path assetRoot, Log& log);
 
     const std::filesystem::path& root() const { return root_; }
+    // Why the asset folder itself can't be used ("does not exist", "can't be read: ..."), or empty.
+    const std::string& rootError() const { return rootError_; }
 
-    // The asset of that name, or null when there is none or it fails to load (logged).
+    // The asset of that name, or null when there is none or it fails to load (logged). An asset
+    // that reaches itself through the assets it names (A -> B -> A), or names a chain of assets
+    // still loading more than kMaxAssetNesting deep, fails to load.
+    static constexpr int kMaxAssetNesting = 32;
     Asset* load(std::string_view name);
     // The asset if it exists and is a T; otherwise null, and the caller uses its fallback.
     template <class T>
@@ -43,9 +53,11 @@ private:
     void index();
     std::filesystem::path root_;
     Log& log_;
+    std::string rootError_;
     std::map<std::string, std::filesystem::path, std::less<>> files_;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> loaded_;
     std::map<std::string, bool, std::less<>> failed_;
+    std::vector<std::string> loading_;  // assets being loaded, outermost first
 };
 
 // The current engine's Resources (made by the engine; valid while one exists).

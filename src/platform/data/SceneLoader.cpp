@@ -1,5 +1,6 @@
 #include "platform/data/SceneLoader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +14,8 @@ namespace engine {
 namespace {
 
 bool readFile(const std::filesystem::path& file, std::string& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;  // a folder opens, but reads as nothing
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;
@@ -24,21 +27,25 @@ bool readFile(const std::filesystem::path& file, std::string& out) {
 // One file being loaded: creates objects, then reads fields, resolving references among them.
 class FileLoad final : public LoadContext {
 public:
-    FileLoad(World& world, Resources& resources, SceneLoader& loader, Scene& scene)
-        : world_(world), resources_(resources), loader_(loader), scene_(scene) {}
+    // `baseDepth`: how deep the copies of this file's roots will sit (a template placed inside
+    // another object), so nesting is bounded over the whole tree.
+    FileLoad(World& world, Resources& resources, SceneLoader& loader, Scene& scene, int baseDepth)
+        : world_(world), resources_(resources), loader_(loader), scene_(scene), baseDepth_(baseDepth) {}
 
     void loadObjects(const Json& list) {
         if (!list.is_array()) throwExpected("a list of objects", list);
         for (std::size_t i = 0; i < list.size(); ++i) {
             where.push_back("objects[" + std::to_string(i) + "]");
-            roots.push_back(createObject(list[i], nullptr));
+            roots.push_back(createObject(list[i], nullptr, baseDepth_ + 1));
             where.pop_back();
         }
     }
 
-    GameObject* createObject(const Json& j, GameObject* parent) {
+    // `depth`: the level of the new object, 1 for a root. Checked before anything recurses.
+    GameObject* createObject(const Json& j, GameObject* parent, int depth) {
+        if (depth > SceneLoader::kMaxObjectDepth) throwTooDeep();
         if (!j.is_object()) throwExpected("an object", j);
-        if (j.contains("template")) return createTemplateInstance(j, parent);
+        if (j.contains("template")) return createTemplateInstance(j, parent, depth);
         for (auto it = j.begin(); it != j.end(); ++it) {
             static const char* kKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "components",
                                           "children"};
@@ -63,7 +70,7 @@ public:
             if (!kids.is_array()) throwExpected("a list of objects", kids);
             for (std::size_t i = 0; i < kids.size(); ++i) {
                 where.push_back(".children[" + std::to_string(i) + "]");
-                createObject(kids[i], o);
+                createObject(kids[i], o, depth + 1);
                 where.pop_back();
             }
         }
@@ -71,7 +78,7 @@ public:
     }
 
     // {"template": "Name", "name"?, "tag"?, "active"?, "position"?, "rotation"?, "scale"?}
-    GameObject* createTemplateInstance(const Json& j, GameObject* parent) {
+    GameObject* createTemplateInstance(const Json& j, GameObject* parent, int depth) {
         for (auto it = j.begin(); it != j.end(); ++it) {
             static const char* kKeys[] = {"template", "name", "tag", "active", "position", "rotation", "scale"};
             bool known = false;
@@ -79,7 +86,9 @@ public:
             if (!known) throw LoadError("unknown key '" + it.key() + "' of a template instance");
         }
         if (!j["template"].is_string()) throwExpected("a template name", j["template"]);
-        GameObject* proto = resolveTemplate(j["template"].get<std::string>());
+        GameObject* proto = resolveTemplate(j["template"].get<std::string>(), depth - 1);
+        // A template loaded earlier was checked on its own: its copy must fit here as well.
+        if (depth - 1 + treeHeight(*proto) > SceneLoader::kMaxObjectDepth) throwTooDeep();
         GameObject* o = world_.cloneInto(*proto, scene_, parent);
         if (j.contains("name")) {
             if (!j["name"].is_string()) throwExpected("a string", j["name"]);
@@ -153,22 +162,46 @@ public:
         throw LoadError("no object at path '" + std::string(path) + "'");
     }
 
-    GameObject* resolveTemplate(std::string_view name) override {
+    // A template reference in a field ("template:Name") only spawns copies at run time.
+    GameObject* resolveTemplate(std::string_view name) override { return resolveTemplate(name, 0); }
+
+    GameObject* resolveTemplate(std::string_view name, int baseDepth) {
         std::string err;
-        GameObject* p = loader_.prototype(name, &err);
+        GameObject* p = loader_.prototype(name, baseDepth, &err);
         if (!p) throw LoadError("template '" + std::string(name) + "' can't be used: " + err);
         return p;
     }
 
     Asset* resolveAsset(std::string_view name) override {
         Asset* a = resources_.load(name);
-        if (!a) throw LoadError("no asset named '" + std::string(name) + "'");
+        if (!a)
+            throw LoadError(resources_.exists(name) ? "asset '" + std::string(name) + "' failed to load (logged)"
+                                                    : "no asset named '" + std::string(name) + "'");
         return a;
     }
 
     std::vector<GameObject*> roots;
 
 private:
+    [[noreturn]] void throwTooDeep() const {
+        std::string why = "objects nest more than " + std::to_string(SceneLoader::kMaxObjectDepth) + " levels deep";
+        if (baseDepth_ > 0) why += " (this template's copy is placed " + std::to_string(baseDepth_) + " levels deep)";
+        throw LoadError(why);
+    }
+
+    // Levels of an object tree, counted without recursion.
+    static int treeHeight(const GameObject& root) {
+        int height = 0;
+        std::vector<std::pair<const GameObject*, int>> todo{{&root, 1}};
+        while (!todo.empty()) {
+            auto [o, level] = todo.back();
+            todo.pop_back();
+            height = std::max(height, level);
+            for (const GameObject* c : o->children()) todo.push_back({c, level + 1});
+        }
+        return height;
+    }
+
     struct Pending {
         Component* component;
         const ClassInfo* info;
@@ -179,6 +212,7 @@ private:
     Resources& resources_;
     SceneLoader& loader_;
     Scene& scene_;
+    int baseDepth_;
     std::vector<Pending> pending_;
 };
 
@@ -189,16 +223,15 @@ std::string describe(const std::string& file, const std::vector<std::string>& wh
 
 // Parses and builds; on failure `scene` may hold partial objects, which the caller discards.
 LoadResult build(World& world, Resources& resources, SceneLoader& loader, std::string_view text,
-                 const std::string& label, Scene& scene, const char* rootKey) {
+                 const std::string& label, Scene& scene, const char* rootKey, int baseDepth) {
     LoadResult result;
     Json json;
-    try {
-        json = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        result.error = label + ": not valid JSON: " + e.what();
+    std::string why;
+    if (!parseJsonText(text, json, why)) {
+        result.error = label + ": " + why;
         return result;
     }
-    FileLoad load(world, resources, loader, scene);
+    FileLoad load(world, resources, loader, scene, baseDepth);
     try {
         if (!json.is_object()) throwExpected("an object at the top", json);
         for (auto it = json.begin(); it != json.end(); ++it)
@@ -206,7 +239,7 @@ LoadResult build(World& world, Resources& resources, SceneLoader& loader, std::s
         if (!json.contains(rootKey)) throw LoadError(std::string("missing \"") + rootKey + "\"");
         if (std::string_view(rootKey) == "object") {
             load.where.push_back("object");
-            load.roots.push_back(load.createObject(json[rootKey], nullptr));
+            load.roots.push_back(load.createObject(json[rootKey], nullptr, baseDepth + 1));
             load.where.pop_back();
         } else {
             load.loadObjects(json[rootKey]);
@@ -232,14 +265,34 @@ LoadResult SceneLoader::loadScene(const std::filesystem::path& file, Scene& scen
 }
 
 LoadResult SceneLoader::loadSceneText(std::string_view text, const std::string& fileLabel, Scene& scene) {
-    return build(world_, resources_, *this, text, fileLabel, scene, "objects");
+    return build(world_, resources_, *this, text, fileLabel, scene, "objects", 0);
 }
 
-GameObject* SceneLoader::prototype(std::string_view name, std::string* error) {
+GameObject* SceneLoader::prototype(std::string_view name, std::string* error) { return prototype(name, 0, error); }
+
+GameObject* SceneLoader::prototype(std::string_view name, int baseDepth, std::string* error) {
     for (auto* r : world_.prototypes().roots())
         if (r->name() == name) return r;
     if (!Resources::isPlainName(name)) {
         if (error) *error = "'" + std::string(name) + "' is not a valid template name";
+        return nullptr;
+    }
+    // A template still being loaded further out is not a prototype yet: reaching it again would
+    // load it again, forever.
+    auto chain = [&](std::vector<std::string>::const_iterator from) {
+        std::string out;
+        for (auto it = from; it != loadingTemplates_.end(); ++it) out += *it + " -> ";
+        return out + std::string(name);
+    };
+    if (auto again = std::find(loadingTemplates_.begin(), loadingTemplates_.end(), name);
+        again != loadingTemplates_.end()) {
+        if (error) *error = "template cycle: " + chain(again);
+        return nullptr;
+    }
+    if (static_cast<int>(loadingTemplates_.size()) >= kMaxTemplateNesting) {
+        if (error)
+            *error = "templates nest more than " + std::to_string(kMaxTemplateNesting) +
+                     " deep: " + chain(loadingTemplates_.begin());
         return nullptr;
     }
     auto file = resources_.templatePath(name);
@@ -249,7 +302,12 @@ GameObject* SceneLoader::prototype(std::string_view name, std::string* error) {
         return nullptr;
     }
     Scene staging("staging");
-    LoadResult r = build(world_, resources_, *this, text, file.string(), staging, "object");
+    loadingTemplates_.emplace_back(name);
+    struct Loading {
+        std::vector<std::string>& chain;
+        ~Loading() { chain.pop_back(); }
+    } loading{loadingTemplates_};
+    LoadResult r = build(world_, resources_, *this, text, file.string(), staging, "object", baseDepth);
     if (!r.ok()) {
         if (error) *error = r.error;
         return nullptr;  // the staging scene and its partial objects go away here

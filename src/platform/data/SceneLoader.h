@@ -3,6 +3,14 @@
 // and component is created, then fields are read, so a reference may name any object of the file.
 // Nothing is activated here; a failed load leaves no object behind and returns the file, the path
 // inside it and the reason.
+//
+// Depth is bounded at load, so a loaded tree is shallow and loading itself recurses at most
+// kMaxObjectDepth objects plus kMaxTemplateNesting template files deep, whatever the data says:
+// - an object tree is at most kMaxObjectDepth levels deep (a root is level 1), counting the
+//   objects copied in from templates;
+// - a template being loaded may place another template not yet loaded, that one a third, and so
+//   on, at most kMaxTemplateNesting templates deep; a template that reaches itself again that way
+//   (A -> B -> A) is a cycle and fails with the chain.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +34,9 @@ struct LoadResult {
 
 class SceneLoader {
 public:
+    static constexpr int kMaxObjectDepth = 100;
+    static constexpr int kMaxTemplateNesting = 32;
+
     SceneLoader(World& world, Resources& resources) : world_(world), resources_(resources) {}
 
     // Reads a scene file into `scene` (dormant objects).
@@ -37,9 +48,14 @@ public:
     // in the world's prototype scene. Null with `error` set when it can't be loaded.
     GameObject* prototype(std::string_view name, std::string* error = nullptr);
 
+    // The same, for a copy placed under an object `baseDepth` levels deep: the template's own
+    // objects count from there towards kMaxObjectDepth.
+    GameObject* prototype(std::string_view name, int baseDepth, std::string* error);
+
 private:
     World& world_;
     Resources& resources_;
+    std::vector<std::string> loadingTemplates_;  // templates being loaded, outermost first
 };
 
 // Reads the fields of an asset file's JSON into an asset object. Throws LoadError.
