@@ -365,6 +365,24 @@ TEST_F(PreferencesTest, CorruptStoreIsMovedAsideIntactAndReplacedByAnEmptyOne) {
              execSql(f, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = replace(sql, 'CHECK (', "
                         "'CHECK (no_such_function(kind) AND ') WHERE name = 'prefs';");
          }},
+        // A valid rule that rejects our rows: every later write would fail while the store looked sound.
+        {"a table rule that rejects our rows",
+         [this](const fs::path& f) {
+             { Preferences(f, log_).setString("name", "Ada"); }
+             execSql(f, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = replace(sql, 'kind = 1 AND', "
+                        "'kind = 0 AND') WHERE name = 'prefs';");
+         }},
+        {"a trigger beside our table",
+         [this](const fs::path& f) {
+             { Preferences(f, log_).setInt("coins", 5); }
+             execSql(f, "CREATE TRIGGER t AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;");
+         }},
+        // It would load as text, but a write of the same key would add a second row beside it.
+        {"a key stored as bytes",
+         [this](const fs::path& f) {
+             { Preferences(f, log_).setInt("coins", 5); }
+             execSql(f, "UPDATE prefs SET key = CAST(key AS BLOB);");
+         }},
         // SQLite reads the missing byte as zero: the value would come back changed, without an error.
         {"cut by one byte",
          [this](const fs::path& f) {

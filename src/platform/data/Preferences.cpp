@@ -435,6 +435,17 @@ int queryFirst(sqlite3* db, const char* sql, std::string* text, sqlite3_int64* n
 
 }  // namespace
 
+// The CREATE TABLE statement of kCreateSchema as SQLite keeps it in sqlite_schema: its text from
+// "CREATE TABLE" up to the statement's end, without the semicolon.
+static const std::string& ourTableSql() {
+    static const std::string sql = [] {
+        std::string all = kCreateSchema;
+        const auto begin = all.find("CREATE TABLE");
+        return all.substr(begin, all.find(';', begin) - begin);
+    }();
+    return sql;
+}
+
 // Checks that the file is our store (giving a new, empty file our schema when it may write) and
 // loads every value.
 Preferences::OpenResult Preferences::loadValues(Access access) {
@@ -465,6 +476,14 @@ Preferences::OpenResult Preferences::loadValues(Access access) {
     if (applicationId != kApplicationId)
         return {S::Corrupt, "not a preference store: application_id " + std::to_string(applicationId)};
     if (version != kSchemaVersion) return {S::Corrupt, "unknown schema version " + std::to_string(version)};
+    // The schema must be ours to the letter: a table rule that rejects our rows, or a trigger, would
+    // make every later write fail (or do something else) while the store looked sound.
+    std::string storedTable;
+    if (int rc = queryFirst(db_, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'",
+                            &storedTable, nullptr);
+        rc != SQLITE_OK)
+        return OpenResult::failure(db_, rc);
+    if (objects != 1 || storedTable != ourTableSql()) return {S::Corrupt, "the stored schema is not ours"};
 
     sqlite3_stmt* select = nullptr;
     int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, int_value, text_value FROM prefs", -1, &select, nullptr);
@@ -473,6 +492,11 @@ Preferences::OpenResult Preferences::loadValues(Access access) {
 
     OpenResult result;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        // A key of another type would load as text but never match the rows our writes make.
+        if (sqlite3_column_type(select, 0) != SQLITE_TEXT) {
+            result = {S::Corrupt, "a key that is not text"};
+            break;
+        }
         const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
         std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
         const int kind = sqlite3_column_int(select, 1);
