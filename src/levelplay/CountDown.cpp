@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "levelplay/LayerCalls.h"
+#include "ports/FightHealthBar.h"
+#include "ports/Port.h"
 
 TRELLIS_REGISTER(CountDown)
 void CountDown::bind(engine::ClassBuilder<CountDown>& b) {
@@ -33,7 +34,7 @@ engine::Routine CountDown::countDownRoutine() {
     }
     if (GameController::Instance) GameController::Instance->InvokeGameEvent(OnFinish);
     co_await engine::WaitForSeconds{1};
-    engine::callOnInstance("EnemyHealthController", "HealthBar");
+    if (auto* health = ports::get<ports::FightHealthBar>()) health->HealthBar();
 }
 
 void CountDown::StartRound() {

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <string>
 
-#include "levelplay/LayerCalls.h"
 #include "levelplay/MapLiveNavigationSystem.h"
 #include "levelplay/Timer.h"
 #include "platform/runtime/Engine.h"
 #include "platform/camera/FreeLookCamera.h"
 #include "platform/physics/Rigidbody.h"
+#include "ports/AdMoments.h"
+#include "ports/Analytics.h"
+#include "ports/BannerPresets.h"
+#include "ports/BlackScreen.h"
+#include "ports/InterfaceToggles.h"
+#include "ports/Port.h"
+#include "shell/flow/ShellCalls.h"
 #include "shell/settings/GameConstants.h"
 #include "shell/settings/GameSettings.h"
 #include "shell/settings/PrefsConstants.h"
@@ -117,8 +123,19 @@ void setAllActive(const std::vector<engine::Ref<engine::GameObject>>& objects, b
 
 // The interface toggles of the shell-screens layer: the game canvas and the joystick.
 void enableGameControls(bool on) {
-    engine::callOnInstance("UIToggleHandler", on ? "EnableGameCanvas" : "DisableGameCanvas");
-    engine::callOnInstance("UIToggleHandler", on ? "enableJoyStick" : "DisableJoyStick");
+    ports::InterfaceToggles* toggles = ports::get<ports::InterfaceToggles>();
+    if (!toggles) return;
+    if (on) {
+        toggles->EnableGameCanvas();
+        toggles->enableJoyStick();
+    } else {
+        toggles->DisableGameCanvas();
+        toggles->DisableJoyStick();
+    }
+}
+
+void showBanners(ports::Ads_Preset preset) {
+    if (auto* banners = ports::get<ports::BannerPresets>()) banners->showBannerByPreset(preset);
 }
 
 void setTimeScale(float scale) { engine::engine().setTimeScale(scale); }
@@ -132,7 +149,12 @@ void collectTree(engine::GameObject& root, std::vector<engine::Ref<engine::GameO
 
 }  // namespace
 
-void GameController::awake() { Instance = this; }
+void GameController::awake() {
+    Instance = this;
+    ports::provide<ports::LevelOutcome>(this);
+}
+
+void GameController::onDestroy() { ports::withdraw<ports::LevelOutcome>(this); }
 
 void GameController::start() {
     engine::Preferences& prefs = engine::prefs();
@@ -163,7 +185,8 @@ void GameController::start() {
 }
 
 void GameController::update() {
-    if (Disco && Disco->activeInHierarchy()) engine::callOnInstance("UIToggleHandler", "DisableJoyStick");
+    if (Disco && Disco->activeInHierarchy())
+        if (auto* toggles = ports::get<ports::InterfaceToggles>()) toggles->DisableJoyStick();
 }
 
 LevelInfo* GameController::getCurrentLevel() {
@@ -184,7 +207,7 @@ void GameController::EndStartingAnim() {
     if (!level) return;
     setActive(level->StartingAnimation, false);
     initLevel();
-    engine::callOnInstance("BlackOutFadeInOut", "disableBlackScreenImage");
+    if (auto* blackScreen = ports::get<ports::BlackScreen>()) blackScreen->disableBlackScreenImage();
     if (showObjectiveScreen) showObjective();
     enableGameControls(true);
     setActive(SkipBtn, false);
@@ -298,14 +321,14 @@ void GameController::initFreeMode() {
 void GameController::showObjective() {
     setActive(objectiveScreen, true);
     setTimeScale(GameSettings::getPausedTimeScale());
-    levelplay::showBannerByPreset(levelplay::BannerPreset::Preset_1);
+    showBanners(ports::Ads_Preset::Preset_1);
 }
 
 void GameController::objectiveOkClickListener() {
     setActive(objectiveScreen, false);
     if (LevelInfo* level = getCurrentLevel()) level->objectiveInfo.objectiveOkEvent.run();
     setTimeScale(GameSettings::getResumedTimeScale());
-    levelplay::showBannerByPreset(levelplay::BannerPreset::Default);
+    showBanners(ports::Ads_Preset::Default);
 }
 
 // --- navigation targets ---
@@ -428,9 +451,8 @@ void GameController::LevelCompleted() {
     setActive(gameCompleteDialog, true);
     startRoutine(nextScreenRoutine());
     levelCompleteStatus = LevelCompleteStatus::Successful;
-    // The analytics event (LevelComplete, level + 1, Level) takes three arguments; it is posted
-    // once the analytics facade arrives.
-    engine::callOnInstance("AdsHandler", "showGameCompleteAd", false);
+    Trellis::postCurrentLevelEvent(ports::GameEvent::LevelComplete, ports::EventParameter::Level);
+    if (auto* ads = ports::get<ports::AdMoments>()) ads->showGameCompleteAd(false);
 }
 
 void GameController::LevelCompleted(float time) { invoke("LevelCompleted", time); }
@@ -441,8 +463,8 @@ void GameController::levelFailed() {
     levelCompleteStatus = LevelCompleteStatus::Fail;
     setActive(gameFailedDialog, true);
     startRoutine(nextScreenRoutine());
-    // The analytics event (LevelFail, level + 1, Level) waits for the analytics facade.
-    engine::callOnInstance("AdsHandler", "showGameFailAd", true);
+    Trellis::postCurrentLevelEvent(ports::GameEvent::LevelFail, ports::EventParameter::Level);
+    if (auto* ads = ports::get<ports::AdMoments>()) ads->showGameFailAd(true);
 }
 
 void GameController::levelFailed(float time) { invoke("levelFailed", time); }

@@ -6,8 +6,8 @@
 // background characters, runs timed scene events, and ends the level with success or failure,
 // opening the result scene a fixed time of real time later.
 //
-// Later layers (ad facade, banners, interface toggles, black screen) are reached by class and
-// operation name and skipped while absent.
+// Later layers (ad facade, banners, analytics, interface toggles, black screen) are reached
+// through their ports and skipped while absent; the controller provides the level outcome port.
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +19,7 @@
 #include "platform/core/Registry.h"
 #include "platform/widgets/Text.h"
 #include "platform/animation/TimelinePlayer.h"
+#include "ports/LevelOutcome.h"
 
 class MapLiveNavigationSystem;
 
@@ -70,7 +71,7 @@ struct GameplayEvent {
     static void bind(engine::RecordBuilder<GameplayEvent>& b);
 };
 
-class GameController : public engine::Component {
+class GameController : public engine::Component, public ports::LevelOutcome {
     TRELLIS_CLASS(GameController)
 public:
     // The controller of the open gameplay scene, set when it is created.
@@ -116,6 +117,7 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    void onDestroy() override;
 
     // --- play ---
     void EndStartingAnim();
@@ -140,9 +142,9 @@ public:
     void DisableParentClone();
 
     // --- the end of the level ---
-    void LevelCompleted();
+    void LevelCompleted() override;
     void LevelCompleted(float time);  // scene actions: "LevelCompletedAfter"
-    void levelFailed();
+    void levelFailed() override;
     void levelFailed(float time);  // scene actions: "levelFailedAfter"
 
     // --- queries ---

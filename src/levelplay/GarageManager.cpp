@@ -3,10 +3,11 @@
 #include "levelplay/VehiclePaint.h"
 #include "platform/runtime/Engine.h"
 #include "platform/physics/Rigidbody.h"
-#include "shell/settings/GameSettings.h"
+#include "ports/Port.h"
+#include "ports/Sounds.h"
+#include "shell/flow/ShellCalls.h"
 #include "shell/settings/PrefsConstants.h"
 
-using Trellis::GameSettings;
 using Trellis::PrefsConstants;
 
 void CarWithProperties::bind(engine::RecordBuilder<CarWithProperties>& b) {
@@ -62,11 +63,10 @@ VehiclePaint* paintOf(const engine::Ref<engine::GameObject>& model) {
 }
 
 // The sound manager sits in a layer beside this one; without it the garage is silent.
-void playButtonClick() { engine::callOnInstance("SoundManager", "playButtonClickSound"); }
+void playButtonClick() { Trellis::playButtonClickSound(); }
 
 void playSuccessfulEvent() {
-    if (engine::AudioClip* clip = GameSettings::getSuccessfulEventSound())
-        engine::callOnInstance("SoundManager", "PlayClip", clip->name());
+    if (auto* sounds = ports::get<ports::Sounds>()) sounds->playSuccessfulEventSound();
 }
 
 void loadThroughLoadingScene(const std::string& target) {

@@ -3,69 +3,40 @@
 // asset's unlock keys.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Text.h"
 #include "shell/menus/LevelManager.h"
 #include "shell/menus/LevelSelectionDetails.h"
+#include "support/FakePorts.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
 using testing_support::TestEngine;
 using Trellis::LevelManager;
 
-// Stand-ins for the later layers, found by their class names.
-class FlurryEventsHandler : public Component {
-    TRELLIS_CLASS(FlurryEventsHandler)
-public:
-    static inline std::vector<std::string> posted;
-    void PostEventLine(std::string line) { posted.push_back(std::move(line)); }
-};
-TRELLIS_REGISTER(FlurryEventsHandler)
-void FlurryEventsHandler::bind(ClassBuilder<FlurryEventsHandler>& b) { b.op("PostEventLine", &FlurryEventsHandler::PostEventLine); }
-
-class RewardedVideoHandler : public Component {
-    TRELLIS_CLASS(RewardedVideoHandler)
-public:
-    static inline int requests = 0;
-    void ShowLevelUnlockRewarded() { ++requests; }
-};
-TRELLIS_REGISTER(RewardedVideoHandler)
-void RewardedVideoHandler::bind(ClassBuilder<RewardedVideoHandler>& b) {
-    b.op("ShowLevelUnlockRewarded", &RewardedVideoHandler::ShowLevelUnlockRewarded);
-}
-
-class AppOpenAdManager : public Component {
-    TRELLIS_CLASS(AppOpenAdManager)
-public:
-    bool dontShowAppOpenNow = true;
-    void setDontShowAppOpenNow(bool on) { dontShowAppOpenNow = on; }
-};
-TRELLIS_REGISTER(AppOpenAdManager)
-void AppOpenAdManager::bind(ClassBuilder<AppOpenAdManager>& b) {
-    b.op("setDontShowAppOpenNow", &AppOpenAdManager::setDontShowAppOpenNow);
-}
-
 namespace {
+
+// The later layers' long-lived objects: analytics, the rewarded flow and the app-open manager.
+struct LaterLayers {
+    explicit LaterLayers(fakes::Journal& j) : analytics(j), rewarded(j), appOpen(j) {}
+    fakes::FakeAnalytics analytics;
+    fakes::FakeRewardedFlow rewarded;
+    fakes::FakeAppOpenAds appOpen;
+};
 
 const std::string kPanel = "Canvas/LevelSelectionPanel/";
 
 struct Selection : ::testing::Test {
     TestEngine t{defaultAssetRoot(), "selection"};
     HeadlessDriver& d = t.driver();
+    fakes::Journal calls;
+    std::optional<LaterLayers> later;
 
-    void SetUp() override {
-        FlurryEventsHandler::posted.clear();
-        RewardedVideoHandler::requests = 0;
-    }
-    // The later layers' long-lived objects, kept across loads as theirs will be.
-    void withLaterLayers() {
-        GameObject* o = t.engine().world().createObject("LaterLayers");
-        o->addComponent<FlurryEventsHandler>();
-        o->addComponent<RewardedVideoHandler>();
-        o->addComponent<AppOpenAdManager>();
-        t.engine().world().dontDestroyOnLoad(o);
-    }
+    void withLaterLayers() { later.emplace(calls); }
+    fakes::Journal posted() const { return fakes::only(calls, "PostEvent"); }
     void open() {
         ASSERT_TRUE(t.engine().scenes().openNow("LevelSelection"));
         d.step();
@@ -162,8 +133,9 @@ TEST_F(Selection, ThreeVideosUnlockTheNextLevelCountingDownOnTheButton) {
     withLaterLayers();
     open();
     press(kPanel + "NextButton");
+    calls.clear();
     press(kPanel + "WatchVideoButton");
-    EXPECT_EQ(RewardedVideoHandler::requests, 1);
+    EXPECT_EQ(calls, fakes::Journal{"ShowLevelUnlockRewarded()"});
     // The request alone changes nothing: only a completed video counts.
     EXPECT_EQ(caption(), "Watch 3 Videos To Unlock");
 
@@ -180,7 +152,8 @@ TEST_F(Selection, ThreeVideosUnlockTheNextLevelCountingDownOnTheButton) {
     EXPECT_TRUE(active(kPanel + "StartButton"));
     EXPECT_FALSE(active(kPanel + "LockImage"));
     EXPECT_FALSE(active(kPanel + "WatchVideoButton"));
-    EXPECT_EQ(FlurryEventsHandler::posted, std::vector<std::string>(3, "Watch_Video_Success 1 Unlocked"));
+    // The shown level's 0-based index, after each watched video.
+    EXPECT_EQ(posted(), fakes::Journal(3, "PostEvent(Watch_Video_Success, 1, Unlocked)"));
 
     // The level after it is now the one offered, with a count of its own.
     press(kPanel + "NextButton");
@@ -212,7 +185,7 @@ TEST_F(Selection, AVideoRewardWhileAnotherLevelIsShownUnlocksNothing) {
         EXPECT_EQ(prefs().getInt("UnlockedLevelsCount"), 2) << shown;
         EXPECT_FALSE(prefs().hasKey("AdCounter" + std::to_string(shown))) << shown;
     }
-    EXPECT_TRUE(FlurryEventsHandler::posted.empty());
+    EXPECT_TRUE(posted().empty());
 }
 
 TEST_F(Selection, WithoutTheLaterLayersTheVideoButtonAndStartDoNoHarm) {
@@ -233,7 +206,7 @@ TEST_F(Selection, StartingALevelStoresItAndGoesThroughLoadingToGamePlay) {
     EXPECT_EQ(prefs().getInt("SelectedLevel"), 3);
     EXPECT_EQ(prefs().getInt("LastPlayedLevel"), 3);
     EXPECT_EQ(prefs().getString("SceneToLoad"), "GamePlay");
-    EXPECT_EQ(FlurryEventsHandler::posted, std::vector<std::string>{"LevelSelect 4 Select"});
+    EXPECT_EQ(posted(), fakes::Journal{"PostEvent(LevelSelect, 4, Select)"});  // 1-based
     d.step();
     EXPECT_EQ(t.engine().scenes().activeSceneName(), "Loading");
 }
@@ -296,10 +269,8 @@ TEST_F(Selection, BackAndGarageLeaveThroughLoading) {
 
 TEST_F(Selection, TheSceneStartClearsTheAppOpenHold) {
     withLaterLayers();
-    auto* appOpen = t.engine().world().findObjectOfType<AppOpenAdManager>();
-    ASSERT_TRUE(appOpen->dontShowAppOpenNow);
     open();
-    EXPECT_FALSE(appOpen->dontShowAppOpenNow);
+    EXPECT_EQ(fakes::only(calls, "setDontShowAppOpenNow"), fakes::Journal{"setDontShowAppOpenNow(false)"});
 }
 
 TEST(PagerWithoutLevels, IsLoggedAndShowsNoButtons) {

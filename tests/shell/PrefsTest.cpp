@@ -7,6 +7,7 @@
 #include "shell/settings/GameSettings.h"
 #include "shell/settings/PrefsConstants.h"
 #include "shell/flow/PrefsHandler.h"
+#include "support/FakePorts.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -60,6 +61,14 @@ TEST(DeveloperPanel, CoinsGiftSetsExactlyOneHundredThousand) {
     }
     h->levelComplete();  // no level controller here: skipped, not a crash
     EXPECT_TRUE(t.errors.empty());
+}
+
+TEST(DeveloperPanel, LevelCompleteEndsTheLevelOfTheLevelController) {
+    TestEngine t;
+    fakes::Journal calls;
+    fakes::FakeLevelOutcome level{calls};
+    t.engine().world().createObject("Panel")->addComponent<PrefsHandler>()->levelComplete();
+    EXPECT_EQ(calls, fakes::Journal{"LevelCompleted()"});
 }
 
 TEST(CompositeKeys, DecimalIndexWithoutLeadingZeros) {

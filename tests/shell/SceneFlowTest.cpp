@@ -1,27 +1,17 @@
 // The loading scene's flow and the start-up scenes, on the project's own scenes.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Text.h"
 #include "shell/settings/GameConstants.h"
 #include "shell/settings/PrefsConstants.h"
+#include "support/FakePorts.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
 using testing_support::TestEngine;
-
-// Stands in for the ad facade of a later layer: it's found by its class name.
-class AdsHandler : public Component {
-    TRELLIS_CLASS(AdsHandler)
-public:
-    static inline std::vector<std::string> calls;
-    void showLoadingAd(bool banner) { calls.push_back(std::string("showLoadingAd:") + (banner ? "true" : "false")); }
-    void showBackToHomeAd(bool banner) { calls.push_back(std::string("showBackToHomeAd:") + (banner ? "true" : "false")); }
-};
-TRELLIS_REGISTER(AdsHandler)
-void AdsHandler::bind(ClassBuilder<AdsHandler>& b) {
-    b.op("showLoadingAd", &AdsHandler::showLoadingAd).op("showBackToHomeAd", &AdsHandler::showBackToHomeAd);
-}
 
 namespace {
 
@@ -31,13 +21,10 @@ struct Flow : ::testing::Test {
     TestEngine t{defaultAssetRoot(), "flow"};
     SceneManager& sm = t.engine().scenes();
     HeadlessDriver& d = t.driver();
+    fakes::Journal calls;
+    std::optional<fakes::FakeAdMoments> ads;  // the ad facade of a later layer, when a test wants one
 
-    void SetUp() override { AdsHandler::calls.clear(); }
-    void withAds() {
-        GameObject* o = t.engine().world().createObject("Ads");
-        o->addComponent<AdsHandler>();
-        t.engine().world().dontDestroyOnLoad(o);
-    }
+    void withAds() { ads.emplace(calls); }
     // Through the loading scene, as every shell screen does.
     void travel(const std::string& target) {
         t.engine().prefs().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, target);
@@ -87,11 +74,11 @@ TEST_F(Flow, LevelSelectionShowsTheBarTwiceThenTheCaptionAndAnAd) {
         if (trip <= 2) {
             EXPECT_TRUE(progressBarVisible()) << trip;
             EXPECT_TRUE(t.engine().world().find("LoadingCanvas/LoadingScreen")) << trip;
-            EXPECT_TRUE(AdsHandler::calls.empty()) << trip;
+            EXPECT_TRUE(calls.empty()) << trip;
         } else {
             EXPECT_FALSE(progressBarVisible());
             EXPECT_TRUE(captionVisible());
-            EXPECT_EQ(AdsHandler::calls, (std::vector<std::string>{"showLoadingAd:false"}));
+            EXPECT_EQ(calls, (fakes::Journal{"showLoadingAd(false)"}));
         }
         ASSERT_GE(framesUntil("LevelSelection"), 0);
         EXPECT_EQ(t.engine().prefs().getInt("LevelSelectionCount"), std::min(trip, 2));
@@ -126,34 +113,24 @@ TEST_F(Flow, EachTargetTakesItsBranch) {
     withAds();
     t.engine().prefs().setInt("LevelSelectionCount", 2);
     const TargetCase cases[] = {
-        {"MainMenu", {"showBackToHomeAd:false"}, false},
-        {"GamePlay", {"showLoadingAd:false"}, false},
-        {"LevelSelection", {"showLoadingAd:false"}, false},
+        {"MainMenu", {"showBackToHomeAd(false)"}, false},
+        {"GamePlay", {"showLoadingAd(false)"}, false},
+        {"LevelSelection", {"showLoadingAd(false)"}, false},
         {"Garage", {}, true},
         {"GameComplete", {}, true},
     };
     ASSERT_TRUE(sm.openNow("SchoolSceneMenu"));
     for (const auto& c : cases) {
-        AdsHandler::calls.clear();
+        calls.clear();
         travel(c.target);
         d.advanceGame(1.5);
         d.step();
-        EXPECT_EQ(AdsHandler::calls, c.ads) << c.target;
+        EXPECT_EQ(calls, c.ads) << c.target;
         if (sm.activeSceneName() == "Loading") {
             EXPECT_EQ(progressBarVisible(), c.bar) << c.target;
         }
         EXPECT_GE(framesUntil(c.target), 0) << c.target;
     }
-}
-
-TEST_F(Flow, ACallByNameWithTheWrongKindOfArgumentIsReportedAndNotMade) {
-    withAds();
-    EXPECT_FALSE(callOnInstance("AdsHandler", "showLoadingAd", ArgValue{3}));
-    EXPECT_FALSE(callOnInstance("AdsHandler", "showLoadingAd"));
-    EXPECT_TRUE(AdsHandler::calls.empty());
-    EXPECT_TRUE(t.logged("AdsHandler.showLoadingAd takes a boolean, not an integer; call skipped"));
-    EXPECT_TRUE(callOnInstance("AdsHandler", "showLoadingAd", ArgValue{true}));
-    EXPECT_FALSE(callOnInstance("NoSuchClass", "showLoadingAd", ArgValue{true}));
 }
 
 TEST_F(Flow, ATargetThatNamesNoSceneIsLoggedAndTheLoadingSceneStays) {

@@ -4,6 +4,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/widgets/Button.h"
 #include "platform/runtime/Engine.h"
+#include "ports/Port.h"
 #include "support/TestEngine.h"
 #include "ui/sound/AudioSettingHandler.h"
 #include "ui/sound/SoundManager.h"
@@ -143,6 +144,21 @@ TEST_F(Sound, EventSoundsPlayOnTheirOwnSourceBesideTheClick) {
     EXPECT_EQ(heard.size(), 2u);
 }
 
+TEST_F(Sound, ThroughTheSoundsPortClipsAndTheSettingsJinglesPlayOnTheEventSource) {
+    openSettings();
+    SoundManager& m = *SoundManager::Instance;
+    ports::Sounds* sounds = ports::get<ports::Sounds>();
+    ASSERT_EQ(sounds, &m);
+    sounds->PlayClip(*t.engine().resources().load<AudioClip>("Click"));
+    sounds->playSuccessfulEventSound();
+    sounds->playUnSuccessfulEventSound();  // the settings have none: nothing
+    EXPECT_EQ(m.eventAudioSource->oneShotsPlaying(), 2);
+    EXPECT_FALSE(m.buttonClickAudioSource->isPlaying());
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].clip, "Click");
+    EXPECT_EQ(heard[1].clip, "Jingle");
+}
+
 TEST_F(Sound, ACallBeforeTheManagersFirstFrameStillPlaysAndAddsTheSourcesOnce) {
     GameObject* o = t.engine().world().createObject("Sounds");
     auto* m = o->addComponent<SoundManager>();
@@ -165,9 +181,12 @@ TEST_F(Sound, EachNewManagerReplacesTheInstanceAndAnUnloadedOneReadsAsAbsent) {
     d.step(2);
     ASSERT_TRUE(SoundManager::Instance);
     EXPECT_NE(SoundManager::Instance.get(), first);
+    // The old scene's manager went after the new one came: the new one keeps the port.
+    EXPECT_EQ(ports::get<ports::Sounds>(), SoundManager::Instance.get());
     t.engine().scenes().loadScene("Plain");
     d.step(2);
     EXPECT_FALSE(SoundManager::Instance);
+    EXPECT_EQ(ports::get<ports::Sounds>(), nullptr);
 }
 
 TEST(SoundWithoutSettings, NoClickSoundInTheSettingsPlaysNothing) {

@@ -1,8 +1,9 @@
-// The gameplay interface toggler (reached by name, as the level controller does) and the marker
-// that keeps one long-lived object across scene loads.
+// The gameplay interface toggler (reached through its port, as the level controller does) and the
+// marker that keeps one long-lived object across scene loads.
 #include <gtest/gtest.h>
 
 #include "platform/runtime/Engine.h"
+#include "ports/Port.h"
 #include "support/TestEngine.h"
 #include "ui/sound/StoreDontDestroy.h"
 #include "ui/sound/UIToggleHandler.h"
@@ -39,12 +40,13 @@ struct Toggles : ::testing::Test {
         for (Image* i : images) on.push_back(i->enabled());
         return on;
     }
-    bool call(const char* op) { return callOnInstance("UIToggleHandler", op); }
+    UIToggleHandler& toggler() { return *UIToggleHandler::Instance; }
+    ports::InterfaceToggles* port() { return ports::get<ports::InterfaceToggles>(); }
 };
 
 TEST_F(Toggles, DisableHidesTheOverlayAndEveryJoystickImageButKeepsTheJoystickObject) {
     UIToggleHandler::UIStatus = true;
-    ASSERT_TRUE(call("disableUI"));
+    toggler().disableUI();
     EXPECT_FALSE(shown("PauseButton"));
     EXPECT_FALSE(shown("MapButton"));
     EXPECT_FALSE(shown("Fight"));
@@ -67,8 +69,8 @@ TEST_F(Toggles, EnableShowsTheFightControlsOnlyWhenTheLevelAllowsFighting) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         UIToggleHandler::canFightSource = c.source;
-        ASSERT_TRUE(call("disableUI"));
-        ASSERT_TRUE(call("enableUI"));
+        toggler().disableUI();
+        toggler().enableUI();
         EXPECT_EQ(shown("Fight"), c.fightShown);
         EXPECT_TRUE(shown("PauseButton"));
         EXPECT_TRUE(shown("MapButton"));
@@ -77,20 +79,35 @@ TEST_F(Toggles, EnableShowsTheFightControlsOnlyWhenTheLevelAllowsFighting) {
     }
 }
 
-TEST_F(Toggles, TheLevelControllerSwitchesTheGameCanvasAndTheJoystickByName) {
-    ASSERT_TRUE(call("DisableGameCanvas"));
+TEST_F(Toggles, TheLevelControllerSwitchesTheGameCanvasAndTheJoystickThroughThePort) {
+    ASSERT_EQ(port(), &toggler());
+    port()->DisableGameCanvas();
     EXPECT_FALSE(shown("GameCanvas"));
-    ASSERT_TRUE(call("EnableGameCanvas"));  // the toggler sits outside the canvas, so it is still found
+    port()->EnableGameCanvas();
     EXPECT_TRUE(shown("GameCanvas"));
 
-    ASSERT_TRUE(call("DisableJoyStick"));
+    port()->DisableJoyStick();
     EXPECT_EQ(joyStickImages(), std::vector<bool>({false, false, false}));
     EXPECT_TRUE(shown("JoyStick"));
     EXPECT_TRUE(shown("PauseButton"));  // nothing else changes
-    ASSERT_TRUE(call("enableJoyStick"));
+    port()->enableJoyStick();
     EXPECT_EQ(joyStickImages(), std::vector<bool>({true, true, true}));
     EXPECT_FALSE(UIToggleHandler::UIStatus);  // only enableUI sets it
     EXPECT_TRUE(t.errors.empty());
+}
+
+// Found by a search for live components, a toggler on the canvas it switches off could never switch
+// it on again; provided from creation to destruction, it can.
+TEST_F(Toggles, ATogglerOnTheCanvasItHidesCanShowItAgain) {
+    World& w = t.engine().world();
+    GameObject* hud = w.createObject("Hud");
+    auto* onCanvas = hud->addComponent<UIToggleHandler>();
+    onCanvas->GameCanvas = hud;
+    port()->DisableGameCanvas();
+    EXPECT_FALSE(hud->activeSelf());
+    ASSERT_EQ(port(), onCanvas);
+    port()->EnableGameCanvas();
+    EXPECT_TRUE(hud->activeInHierarchy());
 }
 
 TEST_F(Toggles, ATogglerWithNothingWiredDoesNothingAndSaysWhatIsMissing) {

@@ -38,7 +38,7 @@ void AudioSource::play() {
     AudioListener::reportPlayed({*clip, *this, false, heardVolume(1)});
 }
 
-void AudioSource::playOneShot(AudioClip* sound, float volumeScale) {
+void AudioSource::playOneShot(const AudioClip* sound, float volumeScale) {
     if (!sound) return;
     double t = now();
     std::erase_if(oneShotEnds_, [t](double end) { return end <= t + kTimeEpsilon; });

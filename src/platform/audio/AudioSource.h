@@ -23,7 +23,7 @@ public:
     // Starts `clip` from its beginning (restarting it if it plays). No clip: nothing, no error.
     void play();
     // Plays `sound` once on top of whatever plays, at volume × volumeScale. No clip: nothing.
-    void playOneShot(AudioClip* sound, float volumeScale = 1);
+    void playOneShot(const AudioClip* sound, float volumeScale = 1);
     // Stops the main clip and every one-shot.
     void stop();
     // The main clip or a one-shot is still sounding.

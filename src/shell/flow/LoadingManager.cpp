@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/runtime/Engine.h"
+#include "ports/AdMoments.h"
+#include "ports/Port.h"
 #include "shell/settings/PrefsConstants.h"
 
 namespace Trellis {
@@ -16,11 +18,6 @@ void LoadingManager::bind(engine::ClassBuilder<LoadingManager>& b) {
         .field("loadingText", &LoadingManager::loadingText);
     b.op("LoadScene", &LoadingManager::LoadScene);
 }
-
-namespace {
-// The ad facade is a long-lived object of a layer above; without it the same waits apply.
-void askForAd(const char* moment) { engine::callOnInstance("AdsHandler", moment, engine::ArgValue{false}); }
-}  // namespace
 
 void LoadingManager::start() {
     const std::string& mainMenu = PrefsConstants::MAIN_MENU_SCENE_NAME();
@@ -41,7 +38,8 @@ engine::Routine LoadingManager::loadRoutine(std::string target) {
 
     if (target == PrefsConstants::MAIN_MENU_SCENE_NAME()) {
         hideProgressAndShowCaption();
-        askForAd("showBackToHomeAd");
+        // Without an ad facade the same waits apply.
+        if (auto* ads = ports::get<ports::AdMoments>()) ads->showBackToHomeAd(false);
     } else if (target == PrefsConstants::LEVEL_SELECTION_SCENE_NAME()) {
         engine::Preferences& p = engine::prefs();
         int visits = p.getInt(PrefsConstants::LEVEL_SELECTION_COUNT, 0);
@@ -52,9 +50,9 @@ engine::Routine LoadingManager::loadRoutine(std::string target) {
             co_return;
         }
         hideProgressAndShowCaption();
-        askForAd("showLoadingAd");
+        if (auto* ads = ports::get<ports::AdMoments>()) ads->showLoadingAd(false);
     } else if (target == PrefsConstants::GAMEPLAY_SCENE_NAME()) {
-        askForAd("showLoadingAd");
+        if (auto* ads = ports::get<ports::AdMoments>()) ads->showLoadingAd(false);
         hideProgressAndShowCaption();
     } else {
         co_await loadInBackground(target);

@@ -1,6 +1,8 @@
 #include "shell/flow/PrefsHandler.h"
 
 #include "platform/runtime/Engine.h"
+#include "ports/LevelOutcome.h"
+#include "ports/Port.h"
 #include "shell/settings/PrefsConstants.h"
 
 TRELLIS_REGISTER(PrefsHandler)
@@ -13,9 +15,9 @@ void PrefsHandler::bind(engine::ClassBuilder<PrefsHandler>& b) {
 void PrefsHandler::deleteAllPrefs() { engine::prefs().deleteAll(); }
 
 void PrefsHandler::levelComplete() {
-    // The level controller lives in a layer above this one: reach it by class name.
-    if (!engine::callOnInstance("GameController", "LevelCompleted"))
-        engine::log().info("PrefsHandler: no level controller in this scene");
+    // The level controller lives in a layer above this one.
+    if (auto* outcome = ports::get<ports::LevelOutcome>()) outcome->LevelCompleted();
+    else engine::log().info("PrefsHandler: no level controller in this scene");
 }
 
 void PrefsHandler::coinsGift() { engine::prefs().setInt(Trellis::PrefsConstants::TOTAL_COINS, 100000); }

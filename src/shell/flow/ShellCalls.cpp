@@ -1,7 +1,8 @@
 #include "shell/flow/ShellCalls.h"
 
 #include "platform/runtime/Engine.h"
-#include "platform/core/Registry.h"
+#include "ports/Port.h"
+#include "ports/Sounds.h"
 #include "shell/settings/PrefsConstants.h"
 
 namespace Trellis {
@@ -11,15 +12,16 @@ void loadThroughLoadingScene(const std::string& target) {
     engine::scenes().loadScene(PrefsConstants::LOADING_SCENE_NAME());
 }
 
-void playButtonClickSound() { engine::callOnInstance("SoundManager", "playButtonClickSound"); }
+void playButtonClickSound() {
+    if (auto* sounds = ports::get<ports::Sounds>()) sounds->playButtonClickSound();
+}
 
-void postAnalyticsEvent(std::string_view gameEvent, int value, std::string_view eventParameter) {
-    std::string line(gameEvent);
-    line += ' ';
-    line += std::to_string(value);
-    line += ' ';
-    line += eventParameter;
-    engine::callOnInstance("FlurryEventsHandler", "PostEventLine", line);
+void postCurrentLevelEvent(ports::GameEvent gameEvent, ports::EventParameter eventParameter) {
+    auto* analytics = ports::get<ports::Analytics>();
+    if (!analytics) return;
+    // Widened: a hand-edited store holding the largest int must not overflow.
+    const long long level = engine::prefs().getInt(PrefsConstants::SELECTED_LEVEL, 0);
+    analytics->PostEvent(gameEvent, std::to_string(level + 1), eventParameter);
 }
 
 }  // namespace Trellis

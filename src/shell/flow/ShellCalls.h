@@ -1,8 +1,10 @@
 #pragma once
 // The shell's calls out of a scene: the hand-off to the loading scene, and the long-lived objects
-// of layers above (sound manager, analytics facade), reached by class name and skipped while absent.
+// of layers above (sound manager, analytics facade), reached through their ports and skipped
+// while nobody provides them.
 #include <string>
-#include <string_view>
+
+#include "ports/Analytics.h"
 
 namespace Trellis {
 
@@ -12,9 +14,8 @@ void loadThroughLoadingScene(const std::string& target);
 // The sound manager's button click; nothing when there is no sound manager.
 void playButtonClickSound();
 
-// An analytics event with its value and parameter name. The facade's operations take one argument,
-// so the three travel as one line "Event value Parameter" (names never hold spaces) to
-// FlurryEventsHandler.PostEventLine; skipped while the facade is absent.
-void postAnalyticsEvent(std::string_view gameEvent, int value, std::string_view eventParameter);
+// An analytics event about the level being played, valued with its 1-based number ("SelectedLevel"
+// + 1); nothing when there is no analytics facade.
+void postCurrentLevelEvent(ports::GameEvent gameEvent, ports::EventParameter eventParameter);
 
 }  // namespace Trellis

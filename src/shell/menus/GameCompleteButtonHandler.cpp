@@ -5,6 +5,10 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/runtime/Engine.h"
+#include "ports/Port.h"
+#include "ports/RateUsCounter.h"
+#include "ports/Sounds.h"
+#include "shell/flow/ShellCalls.h"
 #include "shell/settings/GameSettings.h"
 #include "shell/settings/PrefsConstants.h"
 
@@ -22,14 +26,9 @@ void GameCompleteButtonHandler::bind(engine::ClassBuilder<GameCompleteButtonHand
 
 namespace {
 
-// The sound manager and the rate-us counter are layers above: called by name, skipped while
-// absent. The analytics events (NextBtn, RetryBtn, HomeBtn with the level + 1) take three
-// arguments and are posted once the analytics facade arrives.
-void click() { engine::callOnInstance("SoundManager", "playButtonClickSound"); }
-
-void playEventSound(engine::AudioClip* clip) {
-    if (clip) engine::callOnInstance("SoundManager", "PlayClip", clip->name());
-}
+// The sound manager, the rate-us counter and the analytics facade are layers above, reached
+// through their ports and skipped while absent.
+void click() { playButtonClickSound(); }
 
 void setActive(const engine::Ref<engine::GameObject>& o, bool on) {
     if (o) o->setActive(on);
@@ -56,16 +55,17 @@ void GameCompleteButtonHandler::start() {
     }
     if (status == 0) {
         setActive(levelCompleteScreen, true);
-        engine::callOnInstance("RateUsDialog", "addRateUsCount");
-        playEventSound(GameSettings::getSuccessfulEventSound());
+        if (auto* rateUs = ports::get<ports::RateUsCounter>()) rateUs->addRateUsCount();
+        if (auto* sounds = ports::get<ports::Sounds>()) sounds->playSuccessfulEventSound();
     } else {
         setActive(levelFailedScreen, true);
-        engine::callOnInstance("RateUsDialog", "subtractRateUsCount");
-        playEventSound(GameSettings::getUnSuccessfulEventSound());
+        if (auto* rateUs = ports::get<ports::RateUsCounter>()) rateUs->subtractRateUsCount();
+        if (auto* sounds = ports::get<ports::Sounds>()) sounds->playUnSuccessfulEventSound();
     }
 }
 
 void GameCompleteButtonHandler::NextLevelBtnClicked() {
+    postCurrentLevelEvent(ports::GameEvent::NextBtn, ports::EventParameter::Select);  // the level just played
     click();
     engine::Preferences& prefs = engine::prefs();
     const int selected = prefs.getInt(PrefsConstants::SELECTED_LEVEL, 0);
@@ -76,12 +76,14 @@ void GameCompleteButtonHandler::NextLevelBtnClicked() {
 }
 
 void GameCompleteButtonHandler::RestartBtnClicked() {
+    postCurrentLevelEvent(ports::GameEvent::RetryBtn, ports::EventParameter::Select);
     click();
     leaveThroughLoading(PrefsConstants::GAMEPLAY_SCENE_NAME());
     engine::AudioListener::setVolume(1);
 }
 
 void GameCompleteButtonHandler::BackToHomeBtnClicked() {
+    postCurrentLevelEvent(ports::GameEvent::HomeBtn, ports::EventParameter::Select);
     click();
     leaveThroughLoading(PrefsConstants::MAIN_MENU_SCENE_NAME());
     engine::AudioListener::setVolume(1);

@@ -2,6 +2,10 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/runtime/Engine.h"
+#include "ports/AdMoments.h"
+#include "ports/BannerPresets.h"
+#include "ports/Port.h"
+#include "shell/flow/ShellCalls.h"
 #include "shell/settings/GameSettings.h"
 #include "shell/settings/PrefsConstants.h"
 
@@ -18,18 +22,12 @@ void GamePlayButtonHandler::bind(engine::ClassBuilder<GamePlayButtonHandler>& b)
 
 namespace {
 
-// The sound manager, ad facade and banner manager are layers above: called by name, skipped
-// while absent. The analytics events (PauseBtn, ResumeBtn, RetryBtn, HomeBtn with the level + 1)
-// take three arguments and are posted once the analytics facade arrives.
-void click() { engine::callOnInstance("SoundManager", "playButtonClickSound"); }
+// The sound manager, ad facade, banner manager and analytics facade are layers above, reached
+// through their ports and skipped while absent.
+void click() { playButtonClickSound(); }
 
-void showBanner(const char* preset, int number) {
-    const engine::ClassInfo* info = engine::Registry::instance().find("BannerVisibilityManager");
-    const engine::OpInfo* op = info ? info->op("showBannerByPreset") : nullptr;
-    if (!op) return;
-    // The banner manager may take the preset by name or by number.
-    if (op->arg == engine::ArgKind::String) engine::callOnInstance("BannerVisibilityManager", "showBannerByPreset", std::string(preset));
-    else engine::callOnInstance("BannerVisibilityManager", "showBannerByPreset", number);
+void showBanner(ports::Ads_Preset preset) {
+    if (auto* banners = ports::get<ports::BannerPresets>()) banners->showBannerByPreset(preset);
 }
 
 void leaveThroughLoading(const std::string& target) {
@@ -52,28 +50,32 @@ void GamePlayButtonHandler::showPauseScreen(bool on) {
 }
 
 void GamePlayButtonHandler::PauseBtnClicked() {
+    postCurrentLevelEvent(ports::GameEvent::PauseBtn, ports::EventParameter::Select);
     showPauseScreen(true);
     engine::engine().setTimeScale(GameSettings::getPausedTimeScale());
     click();
     engine::AudioListener::setVolume(0);
-    engine::callOnInstance("AdsHandler", "showGamePauseAd", true);
-    showBanner("Preset_1", 1);
+    if (auto* ads = ports::get<ports::AdMoments>()) ads->showGamePauseAd(true);
+    showBanner(ports::Ads_Preset::Preset_1);
 }
 
 void GamePlayButtonHandler::ResumeBtnClicked() {
+    postCurrentLevelEvent(ports::GameEvent::ResumeBtn, ports::EventParameter::Select);
     showPauseScreen(false);
     engine::engine().setTimeScale(GameSettings::getResumedTimeScale());
     click();
     engine::AudioListener::setVolume(1);
-    showBanner("Default", 0);
+    showBanner(ports::Ads_Preset::Default);
 }
 
 void GamePlayButtonHandler::RestartBtnClicked() {
+    postCurrentLevelEvent(ports::GameEvent::RetryBtn, ports::EventParameter::Select);
     click();
     leaveThroughLoading(PrefsConstants::GAMEPLAY_SCENE_NAME());
 }
 
 void GamePlayButtonHandler::BackToHomeBtnClicked() {
+    postCurrentLevelEvent(ports::GameEvent::HomeBtn, ports::EventParameter::Select);
     click();
     leaveThroughLoading(PrefsConstants::MAIN_MENU_SCENE_NAME());
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/runtime/Engine.h"
+#include "ports/Analytics.h"
+#include "ports/Port.h"
+#include "ports/RewardedFlow.h"
 #include "shell/menus/ObjectiveOnLevelSelection.h"
 #include "shell/settings/PrefsConstants.h"
 #include "shell/menus/SelectionScreensManager.h"
@@ -130,10 +133,13 @@ void LevelManager::selectLevel() {
     playButtonClickSound();
     if (SelectionScreensManager* screens = SelectionScreensManager::Instance.get()) screens->startGamePlay();
     else loadThroughLoadingScene(PrefsConstants::GAMEPLAY_SCENE_NAME());
-    postAnalyticsEvent("LevelSelect", currentIndex + 1, "Select");
+    if (auto* analytics = ports::get<ports::Analytics>())
+        analytics->PostEvent(ports::GameEvent::LevelSelect, currentIndex + 1, ports::EventParameter::Select);
 }
 
-void LevelManager::watchVideoBtnClicked() { engine::callOnInstance("RewardedVideoHandler", "ShowLevelUnlockRewarded"); }
+void LevelManager::watchVideoBtnClicked() {
+    if (auto* rewarded = ports::get<ports::RewardedFlow>()) rewarded->ShowLevelUnlockRewarded();
+}
 
 void LevelManager::levelUnlockByVideo() {
     // The reward listener outlives the request and may run on a later rewarded ad: only the level
@@ -148,7 +154,9 @@ void LevelManager::levelUnlockByVideo() {
     setRemainigAdVideos(remaining);
     if (remaining <= 0) setUnlockedLevelsCount(UnlockedLevelsCount() + 1);
     showSelectedLevel();
-    postAnalyticsEvent("Watch_Video_Success", currentIndex, "Unlocked");
+    // The 0-based index here, unlike the level events.
+    if (auto* analytics = ports::get<ports::Analytics>())
+        analytics->PostEvent(ports::GameEvent::Watch_Video_Success, currentIndex, ports::EventParameter::Unlocked);
 }
 
 }  // namespace Trellis

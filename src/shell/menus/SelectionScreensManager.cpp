@@ -1,6 +1,8 @@
 #include "shell/menus/SelectionScreensManager.h"
 
 #include "platform/runtime/Engine.h"
+#include "ports/AppOpenAds.h"
+#include "ports/Port.h"
 #include "shell/settings/PrefsConstants.h"
 #include "shell/flow/ShellCalls.h"
 
@@ -32,7 +34,7 @@ void SelectionScreensManager::start() {
     p.setInt(PrefsConstants::SELECTED_LEVEL, 0);
     p.setInt(PrefsConstants::FREE_MODE, 0);
     // The app-open manager holds a loaded ad back while this flag is set; this scene clears it.
-    engine::callOnInstance("AppOpenAdManager", "setDontShowAppOpenNow", false);
+    if (auto* appOpen = ports::get<ports::AppOpenAds>()) appOpen->setDontShowAppOpenNow(false);
 }
 
 void SelectionScreensManager::startGamePlay() {

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "platform/runtime/Engine.h"
+#include "ports/Port.h"
+#include "ports/Sounds.h"
 #include "shell/progress/CoinCounter.h"
-#include "shell/settings/GameSettings.h"
 #include "shell/settings/PrefsConstants.h"
 
 namespace Trellis {
@@ -53,8 +54,7 @@ bool CoinManager::hasCoins(int coins, bool playSound) {
     engine::log().info("total Coins are : " + std::to_string(balance));
     if (balance >= coins) return true;
     if (playSound)
-        if (engine::AudioClip* clip = GameSettings::getUnSuccessfulEventSound())
-            engine::callOnInstance("SoundManager", "PlayClip", clip->name());
+        if (auto* sounds = ports::get<ports::Sounds>()) sounds->playUnSuccessfulEventSound();
     return false;
 }
 

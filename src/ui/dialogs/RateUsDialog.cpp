@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "platform/runtime/Engine.h"
+#include "ports/Port.h"
 #include "shell/settings/PrefsConstants.h"
 
 namespace Trellis {
@@ -12,6 +13,13 @@ void RateUsDialog::bind(engine::ClassBuilder<RateUsDialog>& b) {
     b.field("rateUsDialogPrefab", &RateUsDialog::rateUsDialogPrefab).field("rateUsDialog", &RateUsDialog::rateUsDialog);
     b.op("addRateUsCount", &RateUsDialog::addRateUsCount).op("subtractRateUsCount", &RateUsDialog::subtractRateUsCount);
 }
+
+void RateUsDialog::awake() {
+    Instance = this;
+    ports::provide<ports::RateUsCounter>(this);
+}
+
+void RateUsDialog::onDestroy() { ports::withdraw<ports::RateUsCounter>(this); }
 
 void RateUsDialog::addRateUsCount() {
     engine::Preferences& prefs = engine::prefs();

@@ -1,6 +1,7 @@
 #include "ui/sound/SoundManager.h"
 
 #include "platform/runtime/Engine.h"
+#include "ports/Port.h"
 #include "shell/settings/GameSettings.h"
 
 namespace Trellis {
@@ -10,6 +11,13 @@ void SoundManager::bind(engine::ClassBuilder<SoundManager>& b) {
     b.op("playButtonClickSound", &SoundManager::playButtonClickSound);
     b.op("PlayClip", &SoundManager::PlayClipNamed);
 }
+
+void SoundManager::awake() {
+    Instance = this;
+    ports::provide<ports::Sounds>(this);
+}
+
+void SoundManager::onDestroy() { ports::withdraw<ports::Sounds>(this); }
 
 engine::AudioSource* SoundManager::addSource() {
     auto* s = gameObject()->addComponent<engine::AudioSource>();
@@ -31,9 +39,16 @@ void SoundManager::playButtonClickSound() {
 }
 
 void SoundManager::PlayClip(engine::AudioClip* clip) {
-    ensureSources();
-    eventAudioSource->playOneShot(clip);
+    if (clip) PlayClip(*clip);
 }
+
+void SoundManager::PlayClip(const engine::AudioClip& clip) {
+    ensureSources();
+    eventAudioSource->playOneShot(&clip);
+}
+
+void SoundManager::playSuccessfulEventSound() { PlayClip(GameSettings::getSuccessfulEventSound()); }
+void SoundManager::playUnSuccessfulEventSound() { PlayClip(GameSettings::getUnSuccessfulEventSound()); }
 
 void SoundManager::PlayClipNamed(std::string clipName) {
     engine::AudioClip* clip = engine::resources().load<engine::AudioClip>(clipName);

@@ -1,15 +1,16 @@
 #pragma once
 // The shared interface sounds: the button click on its own source, event jingles on another.
-// Scene-bound: each new sound manager replaces Instance.
+// Scene-bound: each new sound manager replaces Instance and takes over the sounds port.
 #include <string>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
+#include "ports/Sounds.h"
 
 namespace Trellis {
 
-class SoundManager : public engine::Component {
+class SoundManager : public engine::Component, public ports::Sounds {
     TRELLIS_CLASS(SoundManager)
 public:
     static inline engine::Ref<SoundManager> Instance;
@@ -18,14 +19,19 @@ public:
     engine::Ref<engine::AudioSource> buttonClickAudioSource;
     engine::Ref<engine::AudioSource> eventAudioSource;
 
-    void awake() override { Instance = this; }
+    void awake() override;
     void start() override { ensureSources(); }
+    void onDestroy() override;
 
     // Restarts the click rather than overlapping two on the click source. No clip in the
     // settings: nothing plays.
-    void playButtonClickSound();
+    void playButtonClickSound() override;
     // Plays `clip` once on the event source; null plays nothing.
     void PlayClip(engine::AudioClip* clip);
+    void PlayClip(const engine::AudioClip& clip) override;
+    // The settings' jingles on the event source; nothing when the settings have none.
+    void playSuccessfulEventSound() override;
+    void playUnSuccessfulEventSound() override;
     // For scene actions, which name clips: the clip asset of that name (logged error when none).
     void PlayClipNamed(std::string clipName);
 

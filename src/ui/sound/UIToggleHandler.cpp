@@ -1,6 +1,7 @@
 #include "ui/sound/UIToggleHandler.h"
 
 #include "platform/runtime/Engine.h"
+#include "ports/Port.h"
 
 TRELLIS_REGISTER(UIToggleHandler)
 void UIToggleHandler::bind(engine::ClassBuilder<UIToggleHandler>& b) {
@@ -18,6 +19,7 @@ void UIToggleHandler::bind(engine::ClassBuilder<UIToggleHandler>& b) {
 
 void UIToggleHandler::awake() {
     Instance = this;
+    ports::provide<ports::InterfaceToggles>(this);
     joyStickImages.clear();
     if (!joyStickObejct) return;
     // Inactive ones too: a joystick whose parts start hidden must still come back at enableUI.
@@ -25,6 +27,8 @@ void UIToggleHandler::awake() {
     joyStickObejct->getComponentsInChildren(found, true);
     joyStickImages.assign(found.begin(), found.end());
 }
+
+void UIToggleHandler::onDestroy() { ports::withdraw<ports::InterfaceToggles>(this); }
 
 void UIToggleHandler::disableUI() {
     if (fightingObjects) fightingObjects->setActive(false);

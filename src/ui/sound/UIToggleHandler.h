@@ -2,17 +2,17 @@
 // Hides and shows the in-level controls (joystick, fight controls, overlay objects) during
 // cut-scenes, chats, camera sequences and the looks store. One per gameplay scene.
 //
-// The level controller reaches it by name, engine::callOnInstance("UIToggleHandler", op), which
-// finds only a live toggler: keep this component off GameCanvas itself, or switching the canvas
-// off would make the toggler unreachable for switching it on again.
+// The level controller reaches it through the interface toggles port, provided from creation to
+// destruction, so a toggler that sits on GameCanvas itself can still switch the canvas back on.
 #include <functional>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/widgets/Image.h"
 #include "platform/core/Registry.h"
+#include "ports/InterfaceToggles.h"
 
-class UIToggleHandler : public engine::Component {
+class UIToggleHandler : public engine::Component, public ports::InterfaceToggles {
     TRELLIS_CLASS(UIToggleHandler)
 public:
     static inline engine::Ref<UIToggleHandler> Instance;
@@ -31,15 +31,16 @@ public:
     std::vector<engine::Ref<engine::Image>> joyStickImages;
 
     void awake() override;
+    void onDestroy() override;
 
     void disableUI();
     void enableUI();
     // Only the joystick's images; its object stays active.
-    void enableJoyStick() { setJoyStickImages(true); }
-    void DisableJoyStick() { setJoyStickImages(false); }
+    void enableJoyStick() override { setJoyStickImages(true); }
+    void DisableJoyStick() override { setJoyStickImages(false); }
     // The level controller's switch of the gameplay canvas.
-    void EnableGameCanvas() { setGameCanvas(true); }
-    void DisableGameCanvas() { setGameCanvas(false); }
+    void EnableGameCanvas() override { setGameCanvas(true); }
+    void DisableGameCanvas() override { setGameCanvas(false); }
 
     static bool canFight() { return canFightSource && canFightSource(); }
 
