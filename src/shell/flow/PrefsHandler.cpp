@@ -1,7 +1,7 @@
 #include "shell/flow/PrefsHandler.h"
 
 #include "platform/runtime/Engine.h"
-#include "shell/settings/PrefsConstants.h"
+#include "shell/progress/Wallet.h"
 
 TRELLIS_REGISTER(PrefsHandler)
 void PrefsHandler::bind(engine::ClassBuilder<PrefsHandler>& b) {
@@ -18,4 +18,4 @@ void PrefsHandler::levelComplete() {
         engine::log().info("PrefsHandler: no level controller in this scene");
 }
 
-void PrefsHandler::coinsGift() { engine::prefs().setInt(Trellis::PrefsConstants::TOTAL_COINS, 100000); }
+void PrefsHandler::coinsGift() { Trellis::Wallet::set(100000); }

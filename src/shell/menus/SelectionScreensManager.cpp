@@ -1,8 +1,10 @@
 #include "shell/menus/SelectionScreensManager.h"
 
 #include "platform/runtime/Engine.h"
-#include "shell/settings/PrefsConstants.h"
+#include "shell/flow/SceneObjects.h"
 #include "shell/flow/ShellCalls.h"
+#include "shell/progress/LevelProgress.h"
+#include "shell/settings/PrefsConstants.h"
 
 namespace Trellis {
 
@@ -21,16 +23,9 @@ void SelectionScreensManager::bind(engine::ClassBuilder<SelectionScreensManager>
         .op("NoticeOkButton", &SelectionScreensManager::NoticeOkButton);
 }
 
-namespace {
-void setActive(const engine::Ref<engine::GameObject>& object, bool on) {
-    if (object) object->setActive(on);
-}
-}  // namespace
-
 void SelectionScreensManager::start() {
-    engine::Preferences& p = engine::prefs();
-    p.setInt(PrefsConstants::SELECTED_LEVEL, 0);
-    p.setInt(PrefsConstants::FREE_MODE, 0);
+    LevelProgress::resetSelection();
+    writePref(PrefsConstants::FREE_MODE, 0);
     // The app-open manager holds a loaded ad back while this flag is set; this scene clears it.
     engine::callOnInstance("AppOpenAdManager", "setDontShowAppOpenNow", false);
 }
@@ -52,11 +47,11 @@ void SelectionScreensManager::backToGarage() {
 
 void SelectionScreensManager::startFreeMode() {
     playButtonClickSound();
-    if (engine::prefs().getInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, 0) < levelToUnlockForFreeMode) {
+    if (LevelProgress::unlockedCount() < levelToUnlockForFreeMode) {
         setActive(noticeScreen, true);
         return;
     }
-    engine::prefs().setInt(PrefsConstants::FREE_MODE, 1);
+    writePref(PrefsConstants::FREE_MODE, 1);
     loadThroughLoadingScene(PrefsConstants::GAMEPLAY_SCENE_NAME());
 }
 
