@@ -15,6 +15,7 @@
 #include "ports/InterfaceToggles.h"
 #include "ports/Port.h"
 #include "shell/flow/ShellCalls.h"
+#include "shell/progress/LevelProgress.h"
 #include "shell/settings/GameConstants.h"
 #include "shell/settings/GameSettings.h"
 #include "shell/settings/PrefsConstants.h"
@@ -439,14 +440,7 @@ void GameController::LevelCompleted() {
     if (!beginLevelEnd("LevelCompleted")) return;
     setTimeScale(GameSettings::getPausedTimeScale());
 
-    engine::Preferences& prefs = engine::prefs();
-    const int unlocked = prefs.getInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, 0);
-    if (unlocked == prefs.getInt(PrefsConstants::SELECTED_LEVEL, 0)) {
-        // Only the highest unlocked level unlocks the next, and never beyond the level count.
-        const int total = prefs.getInt(PrefsConstants::TOTAL_LEVELS, 9);
-        prefs.setInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, unlocked + 1 <= total ? unlocked + 1 : unlocked);
-    }
-    prefs.setInt(PrefsConstants::TOTAL_COINS, prefs.getInt(PrefsConstants::TOTAL_COINS, 0) + coinsReward);
+    Trellis::LevelProgress::levelCompleted(coinsReward);
 
     setActive(gameCompleteDialog, true);
     startRoutine(nextScreenRoutine());

@@ -5,10 +5,22 @@
 #include "platform/physics/Rigidbody.h"
 #include "ports/Port.h"
 #include "ports/Sounds.h"
+#include "shell/flow/SceneObjects.h"
 #include "shell/flow/ShellCalls.h"
+#include "shell/progress/CoinManager.h"
+#include "shell/progress/Wallet.h"
+#include "shell/settings/GameSettings.h"
 #include "shell/settings/PrefsConstants.h"
 
+using Trellis::CoinManager;
+using Trellis::GameSettings;
+using Trellis::loadThroughLoadingScene;
+
 using Trellis::PrefsConstants;
+using Trellis::readPref;
+using Trellis::setActive;
+using Trellis::Wallet;
+using Trellis::writePref;
 
 void CarWithProperties::bind(engine::RecordBuilder<CarWithProperties>& b) {
     b.field("carModel", &CarWithProperties::carModel)
@@ -50,10 +62,6 @@ void GarageManager::bind(engine::ClassBuilder<GarageManager>& b) {
 
 namespace {
 
-void setActive(const engine::Ref<engine::GameObject>& o, bool on) {
-    if (o) o->setActive(on);
-}
-
 engine::GameObject* childAt(const engine::GameObject* o, std::size_t index) {
     return o && index < o->children().size() ? o->children()[index] : nullptr;
 }
@@ -69,25 +77,18 @@ void playSuccessfulEvent() {
     if (auto* sounds = ports::get<ports::Sounds>()) sounds->playSuccessfulEventSound();
 }
 
-void loadThroughLoadingScene(const std::string& target) {
-    engine::prefs().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, target);
-    engine::scenes().loadScene(PrefsConstants::LOADING_SCENE_NAME());
-}
-
-int balance() { return engine::prefs().getInt(PrefsConstants::TOTAL_COINS, 0); }
-
 }  // namespace
 
 std::string GarageManager::priceCaption(int price) { return "Purchase\n" + std::to_string(price) + "$"; }
 
 bool GarageManager::isVehicleOwned(int index) const {
-    return engine::prefs().getInt(PrefsConstants::key(PrefsConstants::UNLOCKED_VEHICLE, index), 0) == 1;
+    return readPref(PrefsConstants::UNLOCKED_VEHICLE.at(index)) == 1;
 }
 
 bool GarageManager::isColorOwned(int index) const {
     if (!hasColor(index)) return false;
     return colorWithProps[index].price <= 0 ||
-           engine::prefs().getInt(PrefsConstants::key(PrefsConstants::VEHICLE_COLOR_PREF, index), 0) == 1;
+           readPref(PrefsConstants::VEHICLE_COLOR_PREF.at(index)) == 1;
 }
 
 // --- start ---
@@ -120,7 +121,7 @@ void GarageManager::start() {
 }
 
 void GarageManager::refreshCoins() {
-    totalCoins = balance();
+    totalCoins = CoinManager::getTotalCoins();
     if (totalCoinsText) totalCoinsText->SetText(std::to_string(totalCoins));
 }
 
@@ -244,7 +245,7 @@ void GarageManager::purchaseDialogYesBtn() {
         return;
     }
     const int price = forColor ? colorWithProps[selectedColorIndex].price : carsArray[selectedCarIndex].price;
-    if (balance() >= price) {
+    if (CoinManager::hasCoins(price, false)) {
         setActive(purchaseConfirmationDialog, true);
         spendCoins(price);
         forColor ? completeColorPurchase() : completeVehiclePurchase();
@@ -255,24 +256,22 @@ void GarageManager::purchaseDialogYesBtn() {
 }
 
 void GarageManager::spendCoins(int price) {
-    if (!engine::callOnInstance("CoinManager", "RemoveCoins", price)) {
-        // No coin manager in this scene: the same rule, applied here.
-        const int coins = balance();
-        if (coins >= price) engine::prefs().setInt(PrefsConstants::TOTAL_COINS, coins - price);
-    }
+    // The coin manager's texts follow the wallet; a scene without one is charged all the same.
+    if (CoinManager* coins = CoinManager::Instance.get()) coins->RemoveCoins(price);
+    else Wallet::spend(price);
     // The balance shown at start would be stale now.
     refreshCoins();
 }
 
 void GarageManager::completeVehiclePurchase() {
-    engine::prefs().setInt(PrefsConstants::key(PrefsConstants::UNLOCKED_VEHICLE, selectedCarIndex), 1);
+    writePref(PrefsConstants::UNLOCKED_VEHICLE.at(selectedCarIndex), 1);
     setActive(nextScreenButton, true);
     setActive(purchaseBtn, false);
     playSuccessfulEvent();
 }
 
 void GarageManager::completeColorPurchase() {
-    engine::prefs().setInt(PrefsConstants::key(PrefsConstants::VEHICLE_COLOR_PREF, selectedColorIndex), 1);
+    writePref(PrefsConstants::VEHICLE_COLOR_PREF.at(selectedColorIndex), 1);
     setActive(colorsPurchaseDialog, false);
     const auto& image = colorWithProps[selectedColorIndex].colorImage;
     if (engine::GameObject* tag = childAt(image ? image->gameObject() : nullptr, 1)) tag->setActive(false);
@@ -294,12 +293,12 @@ void GarageManager::purchaseConfirmationDialogOkBtn() {
 
 void GarageManager::startLevelSelection() {
     playButtonClick();
-    engine::prefs().setInt(PrefsConstants::SELECTED_VEHICLE, selectedCarIndex);
+    writePref(PrefsConstants::SELECTED_VEHICLE, selectedCarIndex);
     loadThroughLoadingScene(PrefsConstants::LEVEL_SELECTION_SCENE_NAME());
 }
 
 void GarageManager::startGamePlay() {
-    engine::prefs().setInt(PrefsConstants::SELECTED_VEHICLE, selectedCarIndex);
+    writePref(PrefsConstants::SELECTED_VEHICLE, selectedCarIndex);
     loadThroughLoadingScene(PrefsConstants::GAMEPLAY_SCENE_NAME());
     playButtonClick();
 }

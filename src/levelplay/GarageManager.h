@@ -4,9 +4,9 @@
 // i, "VehicleColorPref" + i); the chosen vehicle is stored in "SelectedVehicle" when the player
 // goes on to level selection or gameplay. The chosen colour only paints the display model.
 //
-// The coin manager and the sound manager live in layers beside this one: coins are tested on
-// "TotalCoins" directly and removed through the coin manager when there is one (directly
-// otherwise); sounds are skipped while there is no sound manager.
+// Coins are tested with the coin manager's hasCoins and removed through its RemoveCoins (through
+// the wallet when the scene has no coin manager); sounds are skipped while there is no sound
+// manager, which lives in a layer beside this one.
 #include <vector>
 
 #include "platform/core/Component.h"

@@ -2,9 +2,12 @@
 // the chosen vehicle reaching the gameplay scene. A small broken fixture shows bad data is logged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "levelplay/GameController.h"
 #include "levelplay/GarageManager.h"
 #include "levelplay/VehiclePaint.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/widgets/Button.h"
 #include "platform/physics/Rigidbody.h"
 #include "support/TestEngine.h"
@@ -95,6 +98,25 @@ TEST_F(Garage, BuyingTheVehiclePricedThreeThousandNeedsThatMuchAndChangesNothing
         EXPECT_EQ(shown("Canvas/PurchaseButton"), !c.bought);
         EXPECT_EQ(w.find("Canvas/CoinsText")->getComponent<Text>()->text, std::to_string(p.getInt("TotalCoins")));
         EXPECT_TRUE(e.errors.empty());
+    }
+}
+
+// The purchase is decided by the coin manager's coin test (logged with the balance), without the
+// failure jingle: the garage shows its own dialog instead.
+TEST_F(Garage, APurchaseAsksTheCoinManagersCoinTest) {
+    std::vector<std::string> sounds;
+    AudioListener::subscribe([&](const SoundPlayed& s) { sounds.push_back(s.clip.name()); });
+    for (int balance : {2999, 3000}) {
+        SCOPED_TRACE(balance);
+        t.lines.clear();
+        sounds.clear();
+        open(balance);
+        showVehicle(2);
+        press("Canvas/PurchaseButton");
+        press("DialogCanvas/PurchaseDialog/YesButton");
+        EXPECT_TRUE(t.logged("total Coins are : " + std::to_string(balance)));
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "FailureJingle"), 0);
+        EXPECT_EQ(prefs.getInt("TotalCoins", -1), balance == 3000 ? 0 : balance);
     }
 }
 

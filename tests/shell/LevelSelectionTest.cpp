@@ -1,6 +1,6 @@
-// Level selection on the project's own scene: the pager's first level, locks and the video
-// button, unlocking by rewarded videos, starting a level, the game modes; and the level-details
-// asset's unlock keys.
+// Level selection on the project's own scene (three levels, as the gameplay scene holds): the
+// pager's first level, locks and the video button, unlocking by rewarded videos, starting a level,
+// the game modes; and the level-details asset's unlock keys.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -85,7 +85,7 @@ TEST_F(Selection, OpensOnTheFirstLevelOfEachSituation) {
         int lastPlayed;  // -1: key absent
         int shown;
     };
-    for (const Case c : {Case{-1, -1, 0}, Case{4, 2, 4}, Case{9, 9, 0}, Case{9, 4, 5}}) {
+    for (const Case c : {Case{-1, -1, 0}, Case{1, 0, 1}, Case{2, 2, 0}, Case{2, 0, 1}}) {
         if (c.unlocked >= 0) prefs().setInt("UnlockedLevelsCount", c.unlocked);
         if (c.lastPlayed >= 0) prefs().setInt("LastPlayedLevel", c.lastPlayed);
         prefs().setInt("SelectedLevel", 6);
@@ -98,28 +98,28 @@ TEST_F(Selection, OpensOnTheFirstLevelOfEachSituation) {
         // Every visit starts from level 0 in level mode and recounts the levels.
         EXPECT_EQ(prefs().getInt("SelectedLevel", -1), 0);
         EXPECT_EQ(prefs().getInt("FreeMode", -1), 0);
-        EXPECT_EQ(prefs().getInt("TotalLevels"), 10);
+        EXPECT_EQ(prefs().getInt("TotalLevels"), 3);
     }
     EXPECT_TRUE(t.errors.empty());
 }
 
 TEST_F(Selection, FreshInstallLocksEveryLevelButTheFirstAndOffersVideosForTheNext) {
     open();
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pager().currentIndex, i);
         EXPECT_EQ(active(kPanel + "StartButton"), i == 0);
         EXPECT_EQ(active(kPanel + "LockImage"), i > 0);
         EXPECT_EQ(active(kPanel + "WatchVideoButton"), i == 1);
         EXPECT_EQ(active(kPanel + "PrevButton"), i > 0);
-        EXPECT_EQ(active(kPanel + "NextButton"), i < 9);
+        EXPECT_EQ(active(kPanel + "NextButton"), i < 2);
         EXPECT_EQ(text(kPanel + "LevelNumber"), "Level " + std::to_string(i + 1));
-        if (i < 9) press(kPanel + "NextButton");
+        if (i < 2) press(kPanel + "NextButton");
     }
     pager().next();  // past the end by name: stays on the last level
-    EXPECT_EQ(pager().currentIndex, 9);
+    EXPECT_EQ(pager().currentIndex, 2);
     press(kPanel + "PrevButton");
-    EXPECT_EQ(pager().currentIndex, 8);
+    EXPECT_EQ(pager().currentIndex, 1);
 }
 
 TEST_F(Selection, TheObjectiveFollowsTheShownLevel) {
@@ -176,13 +176,12 @@ TEST_F(Selection, WatchedVideosStayCountedAcrossVisits) {
 
 TEST_F(Selection, AVideoRewardWhileAnotherLevelIsShownUnlocksNothing) {
     withLaterLayers();
-    prefs().setInt("UnlockedLevelsCount", 2);
-    open();  // on level 2, unlocked
-    for (int shown : {2, 1, 5}) {
+    open();  // on level 0, unlocked; level 1 is the one videos unlock
+    for (int shown : {0, 2}) {
         while (pager().currentIndex < shown) pager().next();
         while (pager().currentIndex > shown) pager().prev();
         pager().levelUnlockByVideo();
-        EXPECT_EQ(prefs().getInt("UnlockedLevelsCount"), 2) << shown;
+        EXPECT_EQ(prefs().getInt("UnlockedLevelsCount"), 0) << shown;
         EXPECT_FALSE(prefs().hasKey("AdCounter" + std::to_string(shown))) << shown;
     }
     EXPECT_TRUE(posted().empty());
@@ -198,15 +197,16 @@ TEST_F(Selection, WithoutTheLaterLayersTheVideoButtonAndStartDoNoHarm) {
 
 TEST_F(Selection, StartingALevelStoresItAndGoesThroughLoadingToGamePlay) {
     withLaterLayers();
-    prefs().setInt("UnlockedLevelsCount", 4);
-    open();
-    press(kPanel + "PrevButton");
-    EXPECT_EQ(pager().currentIndex, 3);
+    prefs().setInt("UnlockedLevelsCount", 2);
+    prefs().setInt("LastPlayedLevel", 0);
+    open();  // every level unlocked: the one after the last played
+    press(kPanel + "NextButton");
+    EXPECT_EQ(pager().currentIndex, 2);
     press(kPanel + "StartButton");
-    EXPECT_EQ(prefs().getInt("SelectedLevel"), 3);
-    EXPECT_EQ(prefs().getInt("LastPlayedLevel"), 3);
+    EXPECT_EQ(prefs().getInt("SelectedLevel"), 2);
+    EXPECT_EQ(prefs().getInt("LastPlayedLevel"), 2);
     EXPECT_EQ(prefs().getString("SceneToLoad"), "GamePlay");
-    EXPECT_EQ(posted(), fakes::Journal{"PostEvent(LevelSelect, 4, Select)"});  // 1-based
+    EXPECT_EQ(posted(), fakes::Journal{"PostEvent(LevelSelect, 3, Select)"});  // 1-based
     d.step();
     EXPECT_EQ(t.engine().scenes().activeSceneName(), "Loading");
 }
@@ -222,12 +222,13 @@ TEST_F(Selection, ALockedLevelIsNotStartedByName) {
     EXPECT_EQ(t.engine().scenes().activeSceneName(), "LevelSelection");
 }
 
-TEST_F(Selection, FreeModeOpensAtFiveUnlockedAndShowsTheNoticeBelow) {
+// The scene opens free mode once every level is done ("UnlockedLevelsCount" reaches the count).
+TEST_F(Selection, FreeModeOpensOnceEveryLevelIsDoneAndShowsTheNoticeBefore) {
     struct Case {
         int unlocked;
         bool starts;
     };
-    for (const Case c : {Case{0, false}, Case{4, false}, Case{5, true}, Case{9, true}}) {
+    for (const Case c : {Case{0, false}, Case{2, false}, Case{3, true}, Case{9, true}}) {
         SCOPED_TRACE(c.unlocked);
         prefs().setInt("UnlockedLevelsCount", c.unlocked);
         prefs().setString("SceneToLoad", "MainMenu");

@@ -175,4 +175,25 @@ TEST(Settings, ShowAnimationIsSetOnlyByTheValueOne) {
     EXPECT_EQ(t.engine().prefs().getInt("SHOW_UI_ANIMATION_TRELLIS"), 1);
 }
 
+TEST(Settings, ShowAnimationIsWrittenOnlyWhenItChanges) {
+    TestEngine t;
+    std::vector<int> writes;
+    t.engine().prefs().subscribe([&](const Preferences::Change& c) {
+        if (c.key == "SHOW_UI_ANIMATION_TRELLIS") writes.push_back(c.intValue);
+    });
+    GameSettings other;  // like the other setters, on the single instance whatever object
+    const int before = GameSettings::changeCount();
+    other.SetIsShowUiAnimation(false);  // absent reads off: nothing to change
+    other.SetIsShowUiAnimation(true);
+    other.SetIsShowUiAnimation(true);
+    other.SetIsShowUiAnimation(false);
+    EXPECT_EQ(writes, (std::vector<int>{1, 0}));
+    EXPECT_EQ(GameSettings::changeCount(), before + 2);
+    // A stored value other than 1 already reads off: switching off leaves it as it is.
+    t.engine().prefs().setInt("SHOW_UI_ANIMATION_TRELLIS", 2);
+    writes.clear();
+    other.SetIsShowUiAnimation(false);
+    EXPECT_TRUE(writes.empty());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The loading scene's flow and the start-up scenes, on the project's own scenes.
 #include <gtest/gtest.h>
 
+#include "platform/widgets/Button.h"
 #include <optional>
 
 #include "platform/widgets/Slider.h"
@@ -52,6 +53,33 @@ TEST_F(Flow, LaunchAlwaysEndsInTheMainMenuWhateverWasStored) {
     ASSERT_TRUE(sm.openNow("StartupLoading"));
     EXPECT_GE(framesUntil("MainMenu"), 0);
     EXPECT_EQ(t.engine().prefs().getString("SceneToLoad"), "MainMenu");
+}
+
+// The older flow's keys start from their first-run values whichever launch scene the build uses,
+// so after a fresh launch through the start-up loading scene the simple menu opens its first level.
+TEST_F(Flow, LaunchThroughTheStartupLoadingSceneInitialisesTheOlderKeysOnce) {
+    Preferences& p = t.engine().prefs();
+    ASSERT_TRUE(sm.openNow("StartupLoading"));
+    d.step();
+    EXPECT_TRUE(p.hasKey("FirstTime"));
+    EXPECT_EQ(p.getInt("LevelsUnlocked", -1), 1);
+    EXPECT_EQ(p.getInt("Music", -1), 1);
+    ASSERT_GE(framesUntil("MainMenu"), 0);
+
+    ASSERT_TRUE(sm.openNow("SchoolSceneMenu"));
+    d.step();
+    World& w = t.engine().world();
+    ASSERT_TRUE(w.find("Canvas/PlayButton")->getComponent<Button>()->press());
+    EXPECT_TRUE(w.find("Canvas/LevelPanel/Level1")->getComponent<Button>()->interactable);
+    EXPECT_FALSE(w.find("Canvas/LevelPanel/Level2")->getComponent<Button>()->interactable);
+
+    // A later launch leaves what the player changed since.
+    p.setInt("Music", 0);
+    p.setInt("LevelsUnlocked", 3);
+    ASSERT_TRUE(sm.openNow("StartupLoading"));
+    d.step();
+    EXPECT_EQ(p.getInt("Music", -1), 0);
+    EXPECT_EQ(p.getInt("LevelsUnlocked", -1), 3);
 }
 
 TEST_F(Flow, MainMenuWithoutAnAdFacadeTakesOneAndAHalfPlusTwoSeconds) {

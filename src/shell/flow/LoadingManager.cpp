@@ -5,6 +5,7 @@
 #include "platform/runtime/Engine.h"
 #include "ports/AdMoments.h"
 #include "ports/Port.h"
+#include "shell/settings/GameConstants.h"
 #include "shell/settings/PrefsConstants.h"
 
 namespace Trellis {
@@ -20,10 +21,13 @@ void LoadingManager::bind(engine::ClassBuilder<LoadingManager>& b) {
 }
 
 void LoadingManager::start() {
-    const std::string& mainMenu = PrefsConstants::MAIN_MENU_SCENE_NAME();
-    if (engine::scenes().activeSceneName() == PrefsConstants::START_UP_LOADING_SCENE_NAME())
-        engine::prefs().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, mainMenu);
-    startRoutine(loadRoutine(engine::prefs().getString(PrefsConstants::AFTER_LOADING_SCENE_NAME, mainMenu)));
+    if (engine::scenes().activeSceneName() == PrefsConstants::START_UP_LOADING_SCENE_NAME()) {
+        // The launch scene: the older flow's keys start from their first-run values, as after the
+        // splash, and a launch always ends in the main menu.
+        GameConstants::SetPrefs();
+        writePref(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME());
+    }
+    startRoutine(loadRoutine(readPref(PrefsConstants::AFTER_LOADING_SCENE_NAME)));
 }
 
 void LoadingManager::LoadScene(std::string sceneName) { startRoutine(loadRoutine(std::move(sceneName))); }
@@ -41,11 +45,10 @@ engine::Routine LoadingManager::loadRoutine(std::string target) {
         // Without an ad facade the same waits apply.
         if (auto* ads = ports::get<ports::AdMoments>()) ads->showBackToHomeAd(false);
     } else if (target == PrefsConstants::LEVEL_SELECTION_SCENE_NAME()) {
-        engine::Preferences& p = engine::prefs();
-        int visits = p.getInt(PrefsConstants::LEVEL_SELECTION_COUNT, 0);
+        const int visits = readPref(PrefsConstants::LEVEL_SELECTION_COUNT);
         if (visits < 2) {
             // The first two trips show the progress bar and no ad.
-            p.setInt(PrefsConstants::LEVEL_SELECTION_COUNT, visits + 1);
+            writePref(PrefsConstants::LEVEL_SELECTION_COUNT, visits + 1);
             co_await loadInBackground(target);
             co_return;
         }

@@ -2,7 +2,7 @@
 // The loading scene between the shell's scenes. The caller writes the target's name to
 // "SceneToLoad" and opens this scene; it waits, asks the ad facade for an interstitial at fixed
 // moments (when there is one), and opens the target. Launched as the start-up loading scene it
-// always goes on to the main menu.
+// runs the older flow's first-run initialisation and always goes on to the main menu.
 #include <string>
 
 #include "platform/core/Component.h"

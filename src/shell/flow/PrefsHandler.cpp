@@ -3,6 +3,7 @@
 #include "platform/runtime/Engine.h"
 #include "ports/LevelOutcome.h"
 #include "ports/Port.h"
+#include "shell/progress/Wallet.h"
 #include "shell/settings/PrefsConstants.h"
 
 TRELLIS_REGISTER(PrefsHandler)
@@ -20,4 +21,4 @@ void PrefsHandler::levelComplete() {
     else engine::log().info("PrefsHandler: no level controller in this scene");
 }
 
-void PrefsHandler::coinsGift() { engine::prefs().setInt(Trellis::PrefsConstants::TOTAL_COINS, 100000); }
+void PrefsHandler::coinsGift() { Trellis::Wallet::set(100000); }

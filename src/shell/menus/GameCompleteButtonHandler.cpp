@@ -1,6 +1,5 @@
 #include "shell/menus/GameCompleteButtonHandler.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/audio/AudioListener.h"
@@ -8,7 +7,9 @@
 #include "ports/Port.h"
 #include "ports/RateUsCounter.h"
 #include "ports/Sounds.h"
+#include "shell/flow/SceneObjects.h"
 #include "shell/flow/ShellCalls.h"
+#include "shell/progress/LevelProgress.h"
 #include "shell/settings/GameSettings.h"
 #include "shell/settings/PrefsConstants.h"
 
@@ -30,19 +31,14 @@ namespace {
 // through their ports and skipped while absent.
 void click() { playButtonClickSound(); }
 
-void setActive(const engine::Ref<engine::GameObject>& o, bool on) {
-    if (o) o->setActive(on);
-}
-
 void leaveThroughLoading(const std::string& target) {
-    engine::prefs().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, target);
-    engine::scenes().loadScene(PrefsConstants::LOADING_SCENE_NAME());
+    loadThroughLoadingScene(target);
     engine::engine().setTimeScale(GameSettings::getResumedTimeScale());
 }
 
 }  // namespace
 
-void GameCompleteButtonHandler::awake() { totalLevels = engine::prefs().getInt(PrefsConstants::TOTAL_LEVELS, 10); }
+void GameCompleteButtonHandler::awake() { totalLevels = LevelProgress::totalLevels(); }
 
 void GameCompleteButtonHandler::start() {
     int status = levelCompleteStatusSource ? levelCompleteStatusSource() : 0;
@@ -67,11 +63,7 @@ void GameCompleteButtonHandler::start() {
 void GameCompleteButtonHandler::NextLevelBtnClicked() {
     postCurrentLevelEvent(ports::GameEvent::NextBtn, ports::EventParameter::Select);  // the level just played
     click();
-    engine::Preferences& prefs = engine::prefs();
-    const int selected = prefs.getInt(PrefsConstants::SELECTED_LEVEL, 0);
-    // On the last level the next one is the same; a level count below 1 still leaves index 0.
-    const int last = std::max(totalLevels - 1, 0);
-    prefs.setInt(PrefsConstants::SELECTED_LEVEL, selected >= last ? last : std::max(selected + 1, 0));
+    LevelProgress::selectNextLevel(totalLevels);
     leaveThroughLoading(PrefsConstants::GAMEPLAY_SCENE_NAME());
 }
 

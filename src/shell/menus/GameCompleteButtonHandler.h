@@ -5,6 +5,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
+#include "shell/settings/PrefsConstants.h"
 
 namespace Trellis {
 
@@ -16,7 +17,7 @@ public:
     // links both sets the source; unset reads 0, the controller's own initial value.
     static inline std::function<int()> levelCompleteStatusSource;
 
-    int totalLevels = 10;  // "TotalLevels" (default 10) when created
+    int totalLevels = PrefsConstants::TOTAL_LEVELS.fallback;  // "TotalLevels" when created
     engine::Ref<engine::GameObject> levelCompleteScreen;
     engine::Ref<engine::GameObject> levelFailedScreen;
 

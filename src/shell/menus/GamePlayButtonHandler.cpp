@@ -6,6 +6,7 @@
 #include "ports/BannerPresets.h"
 #include "ports/Port.h"
 #include "shell/flow/ShellCalls.h"
+#include "shell/progress/LevelProgress.h"
 #include "shell/settings/GameSettings.h"
 #include "shell/settings/PrefsConstants.h"
 
@@ -31,15 +32,14 @@ void showBanner(ports::Ads_Preset preset) {
 }
 
 void leaveThroughLoading(const std::string& target) {
-    engine::prefs().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, target);
-    engine::scenes().loadScene(PrefsConstants::LOADING_SCENE_NAME());
+    loadThroughLoadingScene(target);
     engine::engine().setTimeScale(GameSettings::getResumedTimeScale());
     engine::AudioListener::setVolume(1);
 }
 
 }  // namespace
 
-void GamePlayButtonHandler::awake() { totalLevels = engine::prefs().getInt(PrefsConstants::TOTAL_LEVELS, 1); }
+void GamePlayButtonHandler::awake() { totalLevels = LevelProgress::totalLevels(); }
 
 void GamePlayButtonHandler::showPauseScreen(bool on) {
     if (!pauseScreen) {

@@ -3,6 +3,7 @@
 // paused time scale and silences it; resume, restart and home set both back.
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
+#include "shell/settings/PrefsConstants.h"
 
 namespace Trellis {
 
@@ -10,7 +11,7 @@ class GamePlayButtonHandler : public engine::Component {
     TRELLIS_CLASS(GamePlayButtonHandler)
 public:
     engine::Ref<engine::GameObject> pauseScreen;
-    int totalLevels = 1;  // "TotalLevels" (default 1) when created; not used further
+    int totalLevels = PrefsConstants::TOTAL_LEVELS.fallback;  // "TotalLevels" when created; not used further
 
     void awake() override;
 

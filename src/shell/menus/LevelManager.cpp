@@ -6,10 +6,15 @@
 #include "ports/Analytics.h"
 #include "ports/Port.h"
 #include "ports/RewardedFlow.h"
+#include "shell/flow/SceneObjects.h"
 #include "shell/menus/ObjectiveOnLevelSelection.h"
-#include "shell/settings/PrefsConstants.h"
 #include "shell/menus/SelectionScreensManager.h"
+#include "shell/settings/PrefsConstants.h"
 #include "shell/flow/ShellCalls.h"
+#include "shell/menus/ObjectiveOnLevelSelection.h"
+#include "shell/menus/SelectionScreensManager.h"
+#include "shell/progress/LevelProgress.h"
+#include "shell/settings/PrefsConstants.h"
 
 namespace Trellis {
 
@@ -32,21 +37,9 @@ void LevelManager::bind(engine::ClassBuilder<LevelManager>& b) {
         .op("levelUnlockByVideo", &LevelManager::levelUnlockByVideo);
 }
 
-namespace {
-void setActive(const engine::Ref<engine::GameObject>& object, bool on) {
-    if (object) object->setActive(on);
-}
-}  // namespace
+int LevelManager::UnlockedLevelsCount() { return LevelProgress::unlockedCount(); }
 
-int LevelManager::UnlockedLevelsCount() { return engine::prefs().getInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, 0); }
-void LevelManager::setUnlockedLevelsCount(int value) { engine::prefs().setInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, value); }
-
-int LevelManager::RemainigAdVideos() const {
-    return engine::prefs().getInt(PrefsConstants::key(PrefsConstants::AD_COUNTER, currentIndex), videosCountToUnlockLevel);
-}
-void LevelManager::setRemainigAdVideos(int value) {
-    engine::prefs().setInt(PrefsConstants::key(PrefsConstants::AD_COUNTER, currentIndex), value);
-}
+int LevelManager::RemainigAdVideos() const { return LevelProgress::videosLeft(currentIndex, videosCountToUnlockLevel); }
 
 int LevelManager::firstLevelToShow(int unlocked, int levelCount, int lastPlayed) {
     if (levelCount <= 0) return 0;
@@ -58,7 +51,7 @@ int LevelManager::firstLevelToShow(int unlocked, int levelCount, int lastPlayed)
 }
 
 void LevelManager::start() {
-    engine::prefs().setInt(PrefsConstants::TOTAL_LEVELS, levelCount());
+    LevelProgress::setTotalLevels(levelCount());
     if (levelsArray.empty()) {
         engine::log().error("LevelManager: levelsArray is empty; there is no level to show");
         setActive(StartBtn, false);
@@ -68,7 +61,7 @@ void LevelManager::start() {
         return;
     }
     currentIndex = firstLevelToShow(UnlockedLevelsCount(), levelCount(),
-                                    engine::prefs().getInt(PrefsConstants::LAST_PLAYED_LEVEL, 0));
+                                    readPref(PrefsConstants::LAST_PLAYED_LEVEL));
     refreshPagingButtons();
     showSelectedLevel();
 }
@@ -127,9 +120,8 @@ void LevelManager::selectLevel() {
         engine::log().error("LevelManager: level " + std::to_string(currentIndex) + " is locked; not started");
         return;
     }
-    engine::Preferences& p = engine::prefs();
-    p.setInt(PrefsConstants::SELECTED_LEVEL, currentIndex);
-    p.setInt(PrefsConstants::LAST_PLAYED_LEVEL, currentIndex);
+    if (!LevelProgress::selectLevel(currentIndex)) return;
+    writePref(PrefsConstants::LAST_PLAYED_LEVEL, currentIndex);
     playButtonClickSound();
     if (SelectionScreensManager* screens = SelectionScreensManager::Instance.get()) screens->startGamePlay();
     else loadThroughLoadingScene(PrefsConstants::GAMEPLAY_SCENE_NAME());
@@ -142,17 +134,11 @@ void LevelManager::watchVideoBtnClicked() {
 }
 
 void LevelManager::levelUnlockByVideo() {
-    // The reward listener outlives the request and may run on a later rewarded ad: only the level
-    // right after the highest unlocked one counts videos, so a reward while another level is shown
-    // unlocks nothing.
-    if (currentIndex != UnlockedLevelsCount() + 1) {
+    if (!LevelProgress::videoWatched(currentIndex, videosCountToUnlockLevel).counted) {
         engine::log().info("LevelManager: a video reward while level " + std::to_string(currentIndex) +
                            " is shown unlocks nothing");
         return;
     }
-    const int remaining = RemainigAdVideos() - 1;
-    setRemainigAdVideos(remaining);
-    if (remaining <= 0) setUnlockedLevelsCount(UnlockedLevelsCount() + 1);
     showSelectedLevel();
     // The 0-based index here, unlike the level events.
     if (auto* analytics = ports::get<ports::Analytics>())

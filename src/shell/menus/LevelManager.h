@@ -29,12 +29,11 @@ public:
     std::vector<engine::Sprite*> levelsArray;       // one picture per level
     int currentIndex = 0;
 
-    // "UnlockedLevelsCount": the 0-based index of the highest unlocked level.
+    // "UnlockedLevelsCount": the 0-based index of the highest unlocked level. Level progress
+    // (progress/LevelProgress.h) keeps it and the video count; the pager only reads them.
     static int UnlockedLevelsCount();
-    static void setUnlockedLevelsCount(int value);
     // "AdCounter" + currentIndex: videos still to watch for the shown level.
     int RemainigAdVideos() const;
-    void setRemainigAdVideos(int value);
 
     void awake() override { Instance = this; }
     void start() override;
@@ -43,7 +42,8 @@ public:
     void prev();
     void selectLevel();
     void watchVideoBtnClicked();
-    // A rewarded video for the shown level was watched to the end.
+    // A rewarded video for the shown level was watched to the end; it counts only while the shown
+    // level is the one right after the highest unlocked.
     void levelUnlockByVideo();
 
     void showSelectedLevel();

@@ -28,37 +28,41 @@ bool LevelSelectionDetails::validIndex(int index, const char* operation) const {
 }
 
 std::string LevelSelectionDetails::unlockKey(int index) const {
+    return unlockFlag(index).name;
+}
+
+Trellis::ComposedKey<int> LevelSelectionDetails::unlockFlag(int index) const {
     const LevelsDetails& entry = levelsDetails[static_cast<std::size_t>(index)];
     const auto names = engine::EnumNames<Scene_Name>::names();
-    return PrefsConstants::UNLOCED_LEVEl + std::string(names[static_cast<std::size_t>(entry.scene_Name)]) +
-           std::to_string(entry.levelNo);
+    return PrefsConstants::UNLOCED_LEVEl.at(std::string(names[static_cast<std::size_t>(entry.scene_Name)]) +
+                                            std::to_string(entry.levelNo));
 }
 
 void LevelSelectionDetails::unlockLevel(int index) {
     if (!validIndex(index, "unlockLevel")) return;
-    engine::prefs().setInt(unlockKey(index), 1);
+    Trellis::writePref(unlockFlag(index), 1);
 }
 
 bool LevelSelectionDetails::isUnlockedLevel(int index) const {
     if (!validIndex(index, "isUnlockedLevel")) return false;
-    return engine::prefs().getInt(unlockKey(index), 0) == 1;
+    return Trellis::readPref(unlockFlag(index)) == 1;
 }
 
 const LevelsDetails* LevelSelectionDetails::getCurrentLevelDetail() const {
-    const int index = engine::prefs().getInt(PrefsConstants::SELECTED_LEVEL_DETAIL, 0);
+    const int index = Trellis::readPref(PrefsConstants::SELECTED_LEVEL_DETAIL);
     return validIndex(index, "getCurrentLevelDetail") ? &levelsDetails[static_cast<std::size_t>(index)] : nullptr;
 }
 
 int LevelSelectionDetails::nextAfterLastPlayed() const {
-    const int next = engine::prefs().getInt(PrefsConstants::LAST_PLAYED_LEVEL, -1) + 1;
+    const int next = Trellis::readPref(PrefsConstants::LAST_PLAYED_LEVEL) + 1;
     return next == static_cast<int>(levelsDetails.size()) ? 0 : next;
 }
 
 bool LevelSelectionDetails::isUnlockedLastToNextPlayedLevel() const { return isUnlockedLevel(nextAfterLastPlayed()); }
 
 int LevelSelectionDetails::setLastToNextLevel() {
-    if (!isUnlockedLastToNextPlayedLevel()) return engine::prefs().getInt(PrefsConstants::SELECTED_LEVEL_DETAIL, 0);
+    if (!isUnlockedLastToNextPlayedLevel()) return Trellis::readPref(PrefsConstants::SELECTED_LEVEL_DETAIL);
     selectedLevelDetail = nextAfterLastPlayed();
-    engine::prefs().setInt(PrefsConstants::SELECTED_LEVEL_DETAIL, selectedLevelDetail);
+    Trellis::writePref(PrefsConstants::SELECTED_LEVEL_DETAIL, selectedLevelDetail);
     return selectedLevelDetail;
 }

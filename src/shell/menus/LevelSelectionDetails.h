@@ -8,6 +8,7 @@
 #include "platform/core/Asset.h"
 #include "platform/core/Registry.h"
 #include "platform/widgets/Sprite.h"
+#include "shell/settings/PrefKey.h"
 
 enum class Scene_Name { Gameplay = 0, Arabian_City = 1, Snow = 2, Sea_2 = 3 };
 TRELLIS_ENUM(Scene_Name, "Gameplay", "Arabian_City", "Snow", "Sea_2")
@@ -41,6 +42,7 @@ public:
     int setLastToNextLevel();
 
 private:
+    Trellis::ComposedKey<int> unlockFlag(int index) const;
     int nextAfterLastPlayed() const;
     bool validIndex(int index, const char* operation) const;
 };

@@ -2,10 +2,14 @@
 
 #include "platform/widgets/Button.h"
 #include "platform/runtime/Engine.h"
+#include "shell/flow/SceneObjects.h"
 #include "shell/settings/GameConstants.h"
 #include "shell/settings/StoreLinks.h"
 
+using Trellis::readPref;
+using Trellis::setActive;
 using Trellis::StoreLinks;
+using Trellis::writePref;
 
 TRELLIS_REGISTER(MenuHandler)
 void MenuHandler::bind(engine::ClassBuilder<MenuHandler>& b) {
@@ -39,20 +43,15 @@ void MenuHandler::bind(engine::ClassBuilder<MenuHandler>& b) {
 
 namespace {
 
-void setActive(const engine::Ref<engine::GameObject>& object, bool on) {
-    if (object) object->setActive(on);
-}
-
 void setInteractable(const engine::Ref<engine::GameObject>& object, bool on) {
     if (!object) return;
     if (auto* button = object->getComponent<engine::Button>()) button->interactable = on;
 }
 
-// Flips a 0/1 key (default 1) and shows the new state.
-void toggle(const char* key, const engine::Ref<engine::Text>& text) {
-    engine::Preferences& p = engine::prefs();
-    const bool wasOn = p.getInt(key, 1) == 1;
-    p.setInt(key, wasOn ? 0 : 1);
+// Flips a 0/1 key and shows the new state.
+void toggle(const Trellis::PrefKey<int>& key, const engine::Ref<engine::Text>& text) {
+    const bool wasOn = readPref(key) == 1;
+    writePref(key, wasOn ? 0 : 1);
     if (text) text->SetText(wasOn ? "OFF" : "ON");
 }
 
@@ -72,7 +71,7 @@ void MenuHandler::LevelSelection() {
     for (auto& button : LevelBtns) setInteractable(button, false);
     for (auto& glow : LevelGlows) setActive(glow, false);
     // A stored count beyond the list opens what the list has.
-    const int unlocked = engine::prefs().getInt(GameConstants::LevelsUnlocked, 0);
+    const int unlocked = readPref(GameConstants::LevelsUnlocked);
     for (int i = 0; i < unlocked; ++i) {
         const auto index = static_cast<std::size_t>(i);
         if (index >= LevelLocks.size() && index >= LevelBtns.size()) break;
@@ -82,7 +81,7 @@ void MenuHandler::LevelSelection() {
 }
 
 void MenuHandler::LeveBtnClick(int level) {
-    engine::prefs().setInt(GameConstants::CurrentLevel, level);
+    writePref(GameConstants::CurrentLevel, level);
     setActive(LoadingPanel, true);
     engine::scenes().loadScene(GameConstants::Gameplay);
 }

@@ -3,8 +3,11 @@
 #include "platform/runtime/Engine.h"
 #include "ports/AppOpenAds.h"
 #include "ports/Port.h"
+#include "shell/flow/SceneObjects.h"
 #include "shell/settings/PrefsConstants.h"
 #include "shell/flow/ShellCalls.h"
+#include "shell/progress/LevelProgress.h"
+#include "shell/settings/PrefsConstants.h"
 
 namespace Trellis {
 
@@ -23,16 +26,9 @@ void SelectionScreensManager::bind(engine::ClassBuilder<SelectionScreensManager>
         .op("NoticeOkButton", &SelectionScreensManager::NoticeOkButton);
 }
 
-namespace {
-void setActive(const engine::Ref<engine::GameObject>& object, bool on) {
-    if (object) object->setActive(on);
-}
-}  // namespace
-
 void SelectionScreensManager::start() {
-    engine::Preferences& p = engine::prefs();
-    p.setInt(PrefsConstants::SELECTED_LEVEL, 0);
-    p.setInt(PrefsConstants::FREE_MODE, 0);
+    LevelProgress::resetSelection();
+    writePref(PrefsConstants::FREE_MODE, 0);
     // The app-open manager holds a loaded ad back while this flag is set; this scene clears it.
     if (auto* appOpen = ports::get<ports::AppOpenAds>()) appOpen->setDontShowAppOpenNow(false);
 }
@@ -54,11 +50,11 @@ void SelectionScreensManager::backToGarage() {
 
 void SelectionScreensManager::startFreeMode() {
     playButtonClickSound();
-    if (engine::prefs().getInt(PrefsConstants::UNLOCKED_LEVELS_COUNT, 0) < levelToUnlockForFreeMode) {
+    if (LevelProgress::unlockedCount() < levelToUnlockForFreeMode) {
         setActive(noticeScreen, true);
         return;
     }
-    engine::prefs().setInt(PrefsConstants::FREE_MODE, 1);
+    writePref(PrefsConstants::FREE_MODE, 1);
     loadThroughLoadingScene(PrefsConstants::GAMEPLAY_SCENE_NAME());
 }
 

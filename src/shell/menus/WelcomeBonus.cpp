@@ -1,6 +1,8 @@
 #include "shell/menus/WelcomeBonus.h"
 
 #include "platform/runtime/Engine.h"
+#include "shell/progress/CoinManager.h"
+#include "shell/progress/Wallet.h"
 #include "shell/settings/PrefsConstants.h"
 
 namespace Trellis {
@@ -16,7 +18,7 @@ void WelcomeBonus::bind(engine::ClassBuilder<WelcomeBonus>& b) {
 }
 
 namespace {
-bool claimed() { return engine::prefs().getInt(PrefsConstants::WELCOME_BONUS_CLAIMED, 0) == 1; }
+bool claimed() { return readPref(PrefsConstants::WELCOME_BONUS_CLAIMED) == 1; }
 }  // namespace
 
 std::string WelcomeBonus::dialogText() const {
@@ -42,13 +44,11 @@ void WelcomeBonus::ClaimWelcomeBonus() {
         if (welcomeBonusDialog) welcomeBonusDialog->setActive(false);
         return;
     }
-    // The coin manager updates the balance and its texts; a scene without one still gets paid.
-    if (!engine::callOnInstance("CoinManager", "AddCoins", coinsGiftOnWelcome)) {
-        engine::Preferences& p = engine::prefs();
-        p.setInt(PrefsConstants::TOTAL_COINS, p.getInt(PrefsConstants::TOTAL_COINS, 0) + coinsGiftOnWelcome);
-    }
+    // A scene without a coin manager still gets paid: the balance is the wallet's.
+    if (CoinManager* coins = CoinManager::Instance.get()) coins->AddCoins(coinsGiftOnWelcome);
+    else Wallet::add(coinsGiftOnWelcome);
     if (welcomeBonusDialog) welcomeBonusDialog->setActive(false);
-    engine::prefs().setInt(PrefsConstants::WELCOME_BONUS_CLAIMED, 1);
+    writePref(PrefsConstants::WELCOME_BONUS_CLAIMED, 1);
 }
 
 }  // namespace Trellis

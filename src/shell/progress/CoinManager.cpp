@@ -1,12 +1,12 @@
 #include "shell/progress/CoinManager.h"
 
-#include <climits>
 #include <string>
 
 #include "platform/runtime/Engine.h"
 #include "ports/Port.h"
 #include "ports/Sounds.h"
 #include "shell/progress/CoinCounter.h"
+#include "shell/settings/GameSettings.h"
 #include "shell/settings/PrefsConstants.h"
 
 namespace Trellis {
@@ -41,18 +41,26 @@ void runWithInt(const engine::ActionList& list, int value) {
 
 }  // namespace
 
+void CoinManager::onEnable() {
+    if (!walletListener_) walletListener_ = Wallet::subscribe([this](const CoinChange& c) { show(c); });
+}
+
+void CoinManager::onDisable() {
+    Wallet::unsubscribe(walletListener_);
+    walletListener_ = 0;
+}
+
 void CoinManager::start() {
     const int balance = getTotalCoins();
     setAll(coinsTextArray, balance);
     setAll(coinsTextWithCountingAnim, balance);
 }
 
-int CoinManager::getTotalCoins() const { return engine::prefs().getInt(PrefsConstants::TOTAL_COINS, 0); }
+int CoinManager::getTotalCoins() { return Wallet::balance(); }
 
 bool CoinManager::hasCoins(int coins, bool playSound) {
-    const int balance = getTotalCoins();
-    engine::log().info("total Coins are : " + std::to_string(balance));
-    if (balance >= coins) return true;
+    engine::log().info("total Coins are : " + std::to_string(getTotalCoins()));
+    if (Wallet::has(coins)) return true;
     if (playSound)
         if (auto* sounds = ports::get<ports::Sounds>()) sounds->playUnSuccessfulEventSound();
     return false;
@@ -63,25 +71,7 @@ void CoinManager::AddCoins(int coins) {
         engine::log().error("CoinManager: AddCoins(" + std::to_string(coins) + ") refused; spend coins with RemoveCoins");
         return;
     }
-    const int old = getTotalCoins();
-    // A balance at the top of the int range stays there instead of wrapping to a negative one.
-    const int now = old > INT_MAX - coins ? INT_MAX : old + coins;
-    changeBalance(old, now);
-    setAll(coinsTextArray, now);
-    const int step = coins < 200 ? 1 : coins / 200;
-    for (auto& t : coinsTextWithCountingAnim) {
-        if (!t) continue;
-        t->SetText(std::to_string(now));
-        engine::GameObject* o = t->gameObject();
-        if (!o->activeInHierarchy()) {
-            engine::log().info("Not Active in hierarchy");
-            continue;
-        }
-        CoinCounter* counter = o->getComponent<CoinCounter>();
-        if (!counter) counter = o->addComponent<CoinCounter>();
-        counter->playCountingAnimation(old, now, step);
-    }
-    showFloatingText("+" + std::to_string(coins));
+    Wallet::add(coins);
 }
 
 void CoinManager::RemoveCoins(int coins) {
@@ -89,18 +79,33 @@ void CoinManager::RemoveCoins(int coins) {
         engine::log().error("CoinManager: RemoveCoins(" + std::to_string(coins) + ") refused; add coins with AddCoins");
         return;
     }
-    const int old = getTotalCoins();
-    if (old < coins) return;
-    const int now = old - coins;
-    changeBalance(old, now);
-    setAll(coinsTextArray, now);
-    setAll(coinsTextWithCountingAnim, now);
-    showFloatingText("-" + std::to_string(coins));
+    Wallet::spend(coins);
 }
 
-void CoinManager::changeBalance(int old, int now) {
-    engine::prefs().setInt(PrefsConstants::TOTAL_COINS, now);
-    runWithInt(OnCoinsUpgrade, old);
+void CoinManager::show(const CoinChange& change) {
+    runWithInt(OnCoinsUpgrade, change.old);
+    setAll(coinsTextArray, change.now);
+    if (change.kind != CoinChange::Kind::Added) {
+        // Spending and the developer panel's gift show the new balance at once, without a count.
+        setAll(coinsTextWithCountingAnim, change.now);
+        const bool down = change.kind == CoinChange::Kind::Spent || change.now < change.old;
+        showFloatingText((down ? "-" : "+") + std::to_string(change.amount));
+        return;
+    }
+    const int step = change.amount < 200 ? 1 : change.amount / 200;
+    for (auto& t : coinsTextWithCountingAnim) {
+        if (!t) continue;
+        t->SetText(std::to_string(change.now));
+        engine::GameObject* o = t->gameObject();
+        if (!o->activeInHierarchy()) {
+            engine::log().info("Not Active in hierarchy");
+            continue;
+        }
+        CoinCounter* counter = o->getComponent<CoinCounter>();
+        if (!counter) counter = o->addComponent<CoinCounter>();
+        counter->playCountingAnimation(change.old, change.now, step);
+    }
+    showFloatingText("+" + std::to_string(change.amount));
 }
 
 void CoinManager::showFloatingText(const std::string& text) {

@@ -1,12 +1,16 @@
 #pragma once
-// The single owner of the coin balance "TotalCoins" in scenes that show coins: plain balance
-// texts, texts that count up to a new balance, and a floating "+N" / "-N" text. Scene-bound: each
-// new coin manager replaces Instance.
+// The coin balance as the scenes that show coins see it: plain balance texts, texts that count up
+// to a new balance, and a floating "+N" / "-N" text. The balance itself is the wallet's
+// (progress/Wallet.h); the manager changes it through the wallet and, while live, follows every
+// change the wallet makes, whoever asked for it. Scene-bound: each new coin manager replaces
+// Instance.
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/widgets/Text.h"
+#include "shell/progress/Wallet.h"
 
 namespace Trellis {
 
@@ -24,20 +28,23 @@ public:
     engine::ActionList OnCoinsUpgrade;
 
     void awake() override { Instance = this; }
+    void onEnable() override;
     void start() override;
+    void onDisable() override;
 
-    // "TotalCoins" (default 0).
-    int getTotalCoins() const;
+    // "TotalCoins". Neither needs a coin manager in the scene: the balance is the wallet's.
+    static int getTotalCoins();
     // Whether the balance covers `coins`; when not and `playSound`, the failure jingle plays.
-    bool hasCoins(int coins, bool playSound);
+    static bool hasCoins(int coins, bool playSound);
     // Negative amounts are refused with a logged error: they would bypass RemoveCoins' check.
     void AddCoins(int coins);
     // Refused silently when the balance is below `coins` (callers test hasCoins first).
     void RemoveCoins(int coins);
 
 private:
-    void changeBalance(int old, int now);
+    void show(const CoinChange& change);
     void showFloatingText(const std::string& text);
+    int walletListener_ = 0;
 };
 
 }  // namespace Trellis

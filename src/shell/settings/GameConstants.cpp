@@ -2,14 +2,15 @@
 
 #include "platform/runtime/Engine.h"
 
+using Trellis::writePref;
+
 void GameConstants::SetPrefs() {
-    engine::Preferences& p = engine::prefs();
-    if (p.hasKey(FirstTime)) return;
-    p.setInt(CurrentLevel, 0);
-    p.setInt(LevelsUnlocked, 1);
-    p.setInt(CashKey, 0);
-    p.setInt(Sound, 1);
-    p.setInt(Music, 1);
+    if (engine::prefs().hasKey(FirstTime)) return;
+    writePref(CurrentLevel, 0);
+    writePref(LevelsUnlocked, 1);
+    writePref(CashKey, 0);
+    writePref(Sound, 1);
+    writePref(Music, 1);
     // Written last: a run killed half-way through initialises again at the next start.
-    p.setInt(FirstTime, 1);
+    writePref(FirstTime, 1);
 }

@@ -98,7 +98,12 @@ GameSettings& GameSettings::Instance() {
 }
 
 bool GameSettings::getIsShowUiAnimation() { return showUIAnimation(); }
-void GameSettings::SetIsShowUiAnimation(bool isShowAnimation) { setShowUIAnimation(isShowAnimation); }
+void GameSettings::SetIsShowUiAnimation(bool isShowAnimation) {
+    // Like every setter: only a different value is written (and counted as a change).
+    if (showUIAnimation() == isShowAnimation) return;
+    setShowUIAnimation(isShowAnimation);
+    ++changes_;
+}
 
 bool GameSettings::showUIAnimation() { return engine::prefs().getInt(kShowAnimationKey, 0) == 1; }
 void GameSettings::setShowUIAnimation(bool on) { engine::prefs().setInt(kShowAnimationKey, on ? 1 : 0); }

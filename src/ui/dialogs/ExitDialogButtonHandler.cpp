@@ -4,6 +4,7 @@
 
 #include "platform/runtime/Engine.h"
 #include "shell/flow/GameBackHandler.h"
+#include "shell/flow/ShellCalls.h"
 #include "shell/settings/GameSettings.h"
 #include "shell/settings/PrefsConstants.h"
 #include "ui/sound/SoundManager.h"
@@ -59,8 +60,7 @@ void ExitDialogButtonHandler::ExitYesPressed() {
         return;
     }
     engine::engine().setTimeScale(GameSettings::getResumedTimeScale());
-    engine::prefs().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME());
-    engine::scenes().loadScene(PrefsConstants::LOADING_SCENE_NAME());
+    loadThroughLoadingScene(PrefsConstants::MAIN_MENU_SCENE_NAME());
 }
 
 }  // namespace Trellis

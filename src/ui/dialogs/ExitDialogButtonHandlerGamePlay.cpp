@@ -1,6 +1,7 @@
 #include "ui/dialogs/ExitDialogButtonHandlerGamePlay.h"
 
 #include "platform/runtime/Engine.h"
+#include "shell/flow/ShellCalls.h"
 #include "shell/settings/GameSettings.h"
 #include "shell/settings/PrefsConstants.h"
 #include "ui/dialogs/ExitDialogButtonHandler.h"
@@ -18,8 +19,7 @@ void ExitDialogButtonHandlerGamePlay::ExitNoPressed() { ExitDialogButtonHandler:
 
 void ExitDialogButtonHandlerGamePlay::ExitYesPressed() {
     engine::engine().setTimeScale(GameSettings::getResumedTimeScale());
-    engine::prefs().setString(PrefsConstants::AFTER_LOADING_SCENE_NAME, PrefsConstants::MAIN_MENU_SCENE_NAME());
-    engine::scenes().loadScene(PrefsConstants::LOADING_SCENE_NAME());
+    loadThroughLoadingScene(PrefsConstants::MAIN_MENU_SCENE_NAME());
     if (SoundManager::Instance) SoundManager::Instance->playButtonClickSound();
 }
 

@@ -23,7 +23,7 @@ void RateUsDialog::onDestroy() { ports::withdraw<ports::RateUsCounter>(this); }
 
 void RateUsDialog::addRateUsCount() {
     engine::Preferences& prefs = engine::prefs();
-    const int old = prefs.getInt(PrefsConstants::RATE_US_DIALOG_COUNT, 0);
+    const int old = readPref(PrefsConstants::RATE_US_DIALOG_COUNT);
     const int count = old == INT_MAX ? old : old + 1;
     prefs.setInt(PrefsConstants::RATE_US_DIALOG_COUNT, count);
     engine::log().info("Add Rate Us Count");
@@ -35,7 +35,7 @@ void RateUsDialog::addRateUsCount() {
 
 void RateUsDialog::subtractRateUsCount() {
     engine::Preferences& prefs = engine::prefs();
-    const int old = prefs.getInt(PrefsConstants::RATE_US_DIALOG_COUNT, 0);
+    const int old = readPref(PrefsConstants::RATE_US_DIALOG_COUNT);
     prefs.setInt(PrefsConstants::RATE_US_DIALOG_COUNT, old == INT_MIN ? old : old - 1);
     engine::log().info("Subtract Rate Us Count");
 }
