@@ -3,7 +3,7 @@
 //   Frame/N: one whole frame (HeadlessDriver::step, 60 frames a second of real time, time scale 1)
 //   of level 0 in play -- objective accepted, the player standing at the start with the
 //   navigation line showing towards the school gate -- with N extra background characters. They
-//   are spawned as the level controller spawns its own: its character templates
+//   are spawned as the scene's CharacterSpawner spawns its own: its character templates
 //   (charactersArray: StudentBoy, StudentGirl, Teacher, in turn) instantiated under its clone
 //   root, the Rigidbody made kinematic (the templates carry a capsule), the Animator given the
 //   controller's state machine and an "Anim" value (1..16 in turn, so each sits in its own
@@ -39,6 +39,7 @@
 #include <string>
 
 #include "BenchEngine.h"
+#include "characters/CharacterSpawner.h"
 #include "levelplay/GameController.h"
 #include "levelplay/MapLiveNavigationSystem.h"
 #include "levelplay/TargetTrigger.h"
@@ -55,7 +56,7 @@ double since(Clock::time_point from, Clock::time_point to) { return std::chrono:
 
 // Opens GamePlay on level 0 and accepts the objective. False with `why` set when it can't.
 bool playLevel0(bench::BenchEngine& e, std::string& why) {
-    GameController::seedRandom(1);
+    CharacterSpawner::seedRandom(1);
     e.engine().prefs().setInt("SelectedLevel", 0);
     if (!e.engine().scenes().openNow("GamePlay")) return why = "GamePlay did not open", false;
     e.driver().step();  // the level controller's start switches the unplayed levels off
@@ -67,21 +68,22 @@ bool playLevel0(bench::BenchEngine& e, std::string& why) {
     return true;
 }
 
-// The level controller's spawn, for `count` more characters on a grid.
-bool spawnCharacters(GameController& gc, int count, std::string& why) {
-    if (gc.charactersArray.empty() || !gc.parent || !gc.generalAnimator)
-        return why = "the controller has no templates, clone root or animator controller", false;
+// The scene's CharacterSpawner, for `count` more characters on a grid.
+bool spawnCharacters(CharacterSpawner* spawner, int count, std::string& why) {
+    if (!spawner || spawner->charactersArray.empty() || !spawner->parent || !spawner->generalAnimator)
+        return why = "the scene has no spawner with templates, clone root and animator controller", false;
+    CharacterSpawner& s = *spawner;
     for (int i = 0; i < count; ++i) {
-        const engine::Ref<engine::GameObject>& chosen = gc.charactersArray[static_cast<std::size_t>(i) % gc.charactersArray.size()];
+        const engine::Ref<engine::GameObject>& chosen = s.charactersArray[static_cast<std::size_t>(i) % s.charactersArray.size()];
         if (!chosen) return why = "a character template is missing", false;
         const engine::Vec3 at{-28.0f + 1.2f * static_cast<float>(i % 20), 0, -28.0f + 1.5f * static_cast<float>(i / 20)};
         engine::GameObject* character =
-            engine::world().instantiate(*chosen, at, engine::Quat::fromEuler({0, 0, 0}), gc.parent.get());
+            engine::world().instantiate(*chosen, at, engine::Quat::fromEuler({0, 0, 0}), s.parent.get());
         auto* body = character->getComponent<engine::Rigidbody>();
         engine::Animator* animator = character->getComponentInChildren<engine::Animator>(true);
         if (!body || !animator) return why = "a template lacks its Rigidbody or Animator", false;
         body->isKinematic = true;
-        animator->setController(gc.generalAnimator);
+        animator->setController(s.generalAnimator);
         animator->setInteger("Anim", 1 + i % 16);
     }
     return true;
@@ -122,8 +124,9 @@ void BM_GamePlay_Frame(benchmark::State& state) {
     if (!playLevel0(e, why)) return state.SkipWithError(why.c_str());
     GameController& gc = *GameController::Instance;
     const int extra = static_cast<int>(state.range(0));
-    const std::size_t before = gc.parent ? gc.parent->children().size() : 0;
-    if (!spawnCharacters(gc, extra, why)) return state.SkipWithError(why.c_str());
+    CharacterSpawner* spawner = e.world().findObjectOfType<CharacterSpawner>();
+    const std::size_t before = spawner && spawner->parent ? spawner->parent->children().size() : 0;
+    if (!spawnCharacters(spawner, extra, why)) return state.SkipWithError(why.c_str());
     e.driver().step(300);  // five seconds: the opening events are over, everything is live
     MapLiveNavigationSystem* nav = gc.navigationSystem.get();
     if (!nav || !nav->lr || !nav->lr->enabled() || nav->isInRange) return state.SkipWithError("the navigation line is not showing");
@@ -175,8 +178,8 @@ void BM_GamePlay_Frame(benchmark::State& state) {
     state.counters["nav_us"] = recomputeExtraS * static_cast<double>(recomputes) * us;
     state.counters["recompute_us"] = recomputeExtraS * 1e6;
     state.counters["recomputes"] = static_cast<double>(recomputes);
-    state.counters["characters"] = static_cast<double>(gc.parent->children().size());
-    state.counters["spawned"] = static_cast<double>(gc.parent->children().size() - before);
+    state.counters["characters"] = static_cast<double>(spawner->parent->children().size());
+    state.counters["spawned"] = static_cast<double>(spawner->parent->children().size() - before);
     state.counters["bodies"] = static_cast<double>(e.engine().physics().bodyCount());
     state.counters["updates_live"] = static_cast<double>(e.world().liveCount(engine::kUpdate));
 }
@@ -189,7 +192,7 @@ void BM_Diag_NavLineRecompute(benchmark::State& state) {
     std::string why;
     if (!playLevel0(e, why)) return state.SkipWithError(why.c_str());
     GameController& gc = *GameController::Instance;
-    if (!spawnCharacters(gc, 200, why)) return state.SkipWithError(why.c_str());
+    if (!spawnCharacters(e.world().findObjectOfType<CharacterSpawner>(), 200, why)) return state.SkipWithError(why.c_str());
     e.driver().step(300);
     MapLiveNavigationSystem* nav = gc.navigationSystem.get();
     if (!nav || !nav->lr || !nav->lr->enabled()) return state.SkipWithError("the navigation line is not showing");

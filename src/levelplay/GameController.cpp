@@ -10,6 +10,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "ports/AdMoments.h"
 #include "ports/Analytics.h"
+#include "ports/BackgroundCharacters.h"
 #include "ports/BannerPresets.h"
 #include "ports/BlackScreen.h"
 #include "ports/InterfaceToggles.h"
@@ -19,7 +20,6 @@
 #include "shell/settings/GameConstants.h"
 #include "shell/settings/GameSettings.h"
 #include "shell/settings/PrefsConstants.h"
-#include "shell/settings/TagsDefiner.h"
 
 using Trellis::GameSettings;
 using Trellis::PrefsConstants;
@@ -76,9 +76,6 @@ void GameController::bind(engine::ClassBuilder<GameController>& b) {
         .field("currentVehicle", &GameController::currentVehicle)
         .field("director", &GameController::director)
         .field("Brain", &GameController::Brain)
-        .field("charactersArray", &GameController::charactersArray)
-        .field("parent", &GameController::parent)
-        .field("generalAnimator", &GameController::generalAnimator)
         .field("enemyAnimator", &GameController::enemyAnimator)
         .field("Disco", &GameController::Disco)
         .field("target", &GameController::target)
@@ -141,13 +138,6 @@ void showBanners(ports::Ads_Preset preset) {
 
 void setTimeScale(float scale) { engine::engine().setTimeScale(scale); }
 
-// Depth first, the root first, active objects only: the order in which spawn points are served.
-void collectTree(engine::GameObject& root, std::vector<engine::Ref<engine::GameObject>>& out) {
-    if (!root.activeInHierarchy()) return;
-    out.emplace_back(&root);
-    for (engine::GameObject* child : root.children()) collectTree(*child, out);
-}
-
 }  // namespace
 
 void GameController::awake() {
@@ -198,7 +188,19 @@ LevelInfo* GameController::getCurrentLevel() {
 int GameController::getCurrentLevelIndex() const { return engine::prefs().getInt(PrefsConstants::SELECTED_LEVEL, 0); }
 
 engine::GameObject* GameController::getCurrentPlayer() const {
+    if (currentVehicle) return currentVehicle.get();
     return vehicleArray.empty() ? nullptr : vehicleArray[0].get();
+}
+
+bool GameController::isVehicle(const engine::GameObject* object) const {
+    if (!object) return false;
+    for (const auto& v : vehicleArray)
+        if (v.get() == object) return true;
+    return false;
+}
+
+engine::GameObject* GameController::controlledObject() const {
+    return currentVehicle ? currentVehicle.get() : Player.get();
 }
 
 // --- play ---
@@ -234,6 +236,20 @@ void GameController::initVehicles() {
     }
     currentVehicle = vehicleArray[selected];
     for (int i = 0; i <= last; ++i) setActive(vehicleArray[i], i == selected);
+    followCurrentVehicle();
+}
+
+// The placed vehicle is what the player drives: the navigation line it carries (else the scene's
+// line) starts from it, and the camera rig that followed a vehicle follows this one.
+void GameController::followCurrentVehicle() {
+    engine::GameObject* vehicle = currentVehicle.get();
+    if (!vehicle) return;
+    if (auto* line = vehicle->getComponentInChildren<MapLiveNavigationSystem>(true)) navigationSystem = line;
+    if (navigationSystem) navigationSystem->player = vehicle;
+    engine::FreeLookCamera* rig = MainCamera ? MainCamera->getComponent<engine::FreeLookCamera>() : nullptr;
+    if (!rig) return;
+    if (isVehicle(rig->follow.get())) rig->follow = vehicle;
+    if (isVehicle(rig->lookAt.get())) rig->lookAt = vehicle;
 }
 
 void GameController::placeCurrentVehicle(const engine::Ref<engine::GameObject>& pose) {
@@ -267,47 +283,9 @@ void GameController::initLevel() {
     // Walkable ground is what is switched on now: the next path query builds the mesh of this level.
     engine::navigation().invalidate();
 
-    // The preparation runs twice when play starts; the characters are spawned by the first only,
-    // so the scene holds one set of them and DisableParentClone reaches all of them.
-    if (charactersSpawned_) return;
-    TagsDefiner* tags = TagsDefiner::Instance.get();
-    if (!tags || tags->characterTransformsTag.empty()) return;
-    engine::GameObject* spawnRoot = engine::world().findWithTag(tags->characterTransformsTag);
-    if (!spawnRoot) return;
-    spawnCharacters(*spawnRoot);
-}
-
-void GameController::spawnCharacters(engine::GameObject& spawnRoot) {
-    charactersSpawned_ = true;
-    characterTransforms.clear();
-    collectTree(spawnRoot, characterTransforms);
-    parent = engine::world().createObject("Students Instantiate Clones");
-    if (charactersArray.empty()) {
-        engine::log().error("GameController: no character templates to spawn at " + spawnRoot.path());
-        return;
-    }
-    const std::size_t templates = charactersArray.size();
-    std::uniform_int_distribution<std::size_t> anyTemplate(0, templates - 1);
-    for (std::size_t k = 1; k < characterTransforms.size(); ++k) {
-        engine::GameObject* point = characterTransforms[k].get();
-        if (!point) continue;
-        animHandler = point->getComponent<AnimationHandlerOnStart>();
-        // The first points get the templates in list order, one each; the rest random ones.
-        const engine::Ref<engine::GameObject>& chosen = k <= templates ? charactersArray[k - 1] : charactersArray[anyTemplate(random_())];
-        if (!chosen) {
-            engine::log().error("GameController: a character template of charactersArray is missing");
-            continue;
-        }
-        engine::GameObject* character =
-            engine::world().instantiate(*chosen, point->transform().position(), point->transform().rotation(), parent.get());
-        if (auto* body = character->getComponent<engine::Rigidbody>()) body->isKinematic = true;
-        engine::Animator* animator = character->getComponentInChildren<engine::Animator>(true);
-        if (!animator) continue;
-        characterArrayAnimator = animator;
-        if (generalAnimator) animator->setController(generalAnimator);
-        int type = animHandler ? static_cast<int>(animHandler->animationType) : 0;
-        animator->setInteger("Anim", type);
-    }
+    // The preparation runs twice when play starts; the spawner serves the first only, so the
+    // scene holds one set of characters and DisableParentClone reaches all of them.
+    if (auto* characters = ports::get<ports::BackgroundCharacters>()) characters->spawnLevelCharacters();
 }
 
 void GameController::initFreeMode() {
@@ -339,6 +317,7 @@ void GameController::showCurrentHelp() {
     if (!level || !navigationSystem) return;
     if (currentMapTargetIndex < 0 || currentMapTargetIndex >= static_cast<int>(level->mapTargetDetails.size())) return;
     navigationSystem->setTarget(level->mapTargetDetails[currentMapTargetIndex].target.get());
+    if (!navigationSystem->player) navigationSystem->player = getCurrentPlayer();
     navigationSystem->istoShowHelp = true;
 }
 
@@ -374,7 +353,7 @@ void GameController::setActiveMapNavigation(bool boolean) {
 
 void GameController::PauseTimeLine() {
     if (director) director->pause();
-    setActive(Player, true);
+    if (engine::GameObject* driven = controlledObject()) driven->setActive(true);
     setActive(PlayerCamera, true);
     enableGameControls(true);
     Brain = engine::world().findWithTag("Brain");
@@ -386,7 +365,7 @@ void GameController::PauseTimeLine() {
 }
 
 void GameController::ResumeTimeLine() {
-    setActive(Player, false);
+    if (engine::GameObject* driven = controlledObject()) driven->setActive(false);
     setActive(PlayerCamera, false);
     enableGameControls(false);
     setActive(Brain, true);
@@ -423,7 +402,9 @@ void GameController::resetCar() {
     t.setPosition(t.position() + engine::Vec3{0, 3, 0});
 }
 
-void GameController::DisableParentClone() { setActive(parent, false); }
+void GameController::DisableParentClone() {
+    if (auto* characters = ports::get<ports::BackgroundCharacters>()) characters->DisableParentClone();
+}
 
 // --- the end of the level ---
 

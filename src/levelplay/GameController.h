@@ -1,19 +1,20 @@
 #pragma once
 // The level controller of the gameplay scene. Every level lives in that one scene as a sibling
 // object tree; the controller plays the level chosen in level selection ("SelectedLevel"):
-// switches its tree on and the others off, places the chosen vehicle, starts the level timer,
-// shows the objective screen, leads the navigation line from target to target, spawns the
-// background characters, runs timed scene events, and ends the level with success or failure,
+// switches its tree on and the others off, places the chosen vehicle (which the player then
+// drives: the navigation line and the camera follow it), starts the level timer, shows the
+// objective screen, leads the navigation line from target to target, has the background
+// characters spawned, runs timed scene events, and ends the level with success or failure,
 // opening the result scene a fixed time of real time later.
 //
-// Later layers (ad facade, banners, analytics, interface toggles, black screen) are reached
-// through their ports and skipped while absent; the controller provides the level outcome port.
+// It provides the level-outcome port, through which timers and triggers end the level. The
+// background characters are spawned by a component of a layer above (through its port); later
+// layers (ad facade, banners, analytics, interface toggles, black screen) are reached through
+// their ports. Each is skipped while absent.
 #include <random>
 #include <string>
 #include <vector>
 
-#include "levelplay/AnimationHandlerOnStart.h"
-#include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
@@ -91,16 +92,10 @@ public:
     engine::Ref<engine::GameObject> Player;
     engine::Ref<engine::GameObject> PlayerCamera;
     engine::Ref<engine::GameObject> MainCamera;
-    std::vector<engine::Ref<engine::GameObject>> vehicleArray;  // entry 0 is the current player
+    std::vector<engine::Ref<engine::GameObject>> vehicleArray;  // entry 0 is the player until one is placed
     engine::Ref<engine::GameObject> currentVehicle;
     engine::Ref<engine::TimelinePlayer> director;
     engine::Ref<engine::GameObject> Brain;
-    std::vector<engine::Ref<engine::GameObject>> charactersArray;  // templates
-    std::vector<engine::Ref<engine::GameObject>> characterTransforms;  // found at run time
-    engine::Ref<engine::GameObject> parent;  // root of the spawned background characters
-    engine::Ref<AnimationHandlerOnStart> animHandler;
-    engine::Ref<engine::Animator> characterArrayAnimator;
-    engine::AnimatorController* generalAnimator = nullptr;
     engine::AnimatorController* enemyAnimator = nullptr;
     engine::Ref<engine::GameObject> Disco;
     engine::Ref<engine::GameObject> target;
@@ -115,9 +110,9 @@ public:
     int levelno = 0;
 
     void awake() override;
+    void onDestroy() override;
     void start() override;
     void update() override;
-    void onDestroy() override;
 
     // --- play ---
     void EndStartingAnim();
@@ -139,7 +134,7 @@ public:
     void InvokeGameEvent(const std::vector<GameplayEvent>& gameplayEvents);
     void setCanFight();
     void resetCar();
-    void DisableParentClone();
+    void DisableParentClone();  // switches off the spawned background characters
 
     // --- the end of the level ---
     void LevelCompleted() override;
@@ -148,28 +143,24 @@ public:
     void levelFailed(float time);  // scene actions: "levelFailedAfter"
 
     // --- queries ---
+    // The vehicle placed for this level; before one is placed, entry 0 of vehicleArray.
     engine::GameObject* getCurrentPlayer() const;
     // Null when the scene has no levels.
     LevelInfo* getCurrentLevel();
     int getCurrentLevelIndex() const;
     bool hasLevelEnded() const { return levelEnded_; }
 
-    // Spawn points beyond the template list take random templates; tests fix the sequence.
-    static void seedRandom(unsigned seed) { random_().seed(seed); }
-
 private:
-    void spawnCharacters(engine::GameObject& spawnRoot);
     engine::Routine gameEventsRoutine(std::vector<GameplayEvent> events);
     engine::Routine nextScreenRoutine();
     // False (with a logged line) when the level has already ended: one reward, one result scene.
     bool beginLevelEnd(const char* how);
     void placeCurrentVehicle(const engine::Ref<engine::GameObject>& pose);
     void startLevelTimer(const LevelInfo& level);
-    static std::mt19937& random_() {
-        static std::mt19937 r{std::random_device{}()};
-        return r;
-    }
+    void followCurrentVehicle();
+    bool isVehicle(const engine::GameObject* object) const;
+    // What the cut-scenes hand control from and back to: the placed vehicle, else `Player`.
+    engine::GameObject* controlledObject() const;
 
     bool levelEnded_ = false;
-    bool charactersSpawned_ = false;
 };

@@ -1,6 +1,5 @@
 #include "levelplay/MapLiveNavigationSystem.h"
 
-#include "levelplay/GameController.h"
 #include "platform/runtime/Engine.h"
 
 TRELLIS_REGISTER(MapLiveNavigationSystem)
@@ -15,7 +14,6 @@ void MapLiveNavigationSystem::start() {
     corners.clear();
     elapsed = 1;
     lr = gameObject()->getComponent<engine::LineRenderer>();
-    if (GameController::Instance) player = GameController::Instance->getCurrentPlayer();
 }
 
 void MapLiveNavigationSystem::setLineEnabled(bool on) {

@@ -1,8 +1,8 @@
 #pragma once
 // The guide line from the player to the current target, along a path on the navigation mesh.
-// The level controller says which target and whether the line is wanted; the line hides itself
-// while the player is within `hideDistance` of the target. The path is recomputed at most once
-// per second of game time.
+// The level controller says which target, whether the line is wanted and whom it starts from
+// (`player`: the vehicle it placed); the line hides itself while the player is within
+// `hideDistance` of the target. The path is recomputed at most once per second of game time.
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -20,7 +20,7 @@ public:
     float elapsed = 1;  // since the last path; starts at 1 so the first visible frame computes one
     std::vector<engine::Vec3> corners;
     engine::Ref<engine::LineRenderer> lr;
-    engine::Ref<engine::GameObject> player;
+    engine::Ref<engine::GameObject> player;  // set by the level controller; none: no line
     bool isInRange = false;
 
     void start() override;

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "levelplay/GameController.h"
 #include "platform/runtime/Engine.h"
+#include "ports/LevelOutcome.h"
+#include "ports/Port.h"
 
 TRELLIS_REGISTER(Timer)
 void Timer::bind(engine::ClassBuilder<Timer>& b) {
@@ -74,7 +75,7 @@ void Timer::UpdateTimer() {
     if (CurrentTime <= 0) {
         engine::log().info("Time's Up . . . . .. . . . .  .");
         cancelInvoke(kTick);  // isRunning stays as it was
-        if (GameController::Instance) GameController::Instance->levelFailed();
+        if (auto* outcome = ports::get<ports::LevelOutcome>()) outcome->levelFailed();
     }
 }
 

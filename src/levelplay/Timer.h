@@ -1,7 +1,8 @@
 #pragma once
 // The level clock: counts the level time down in ticks of `Interval` seconds of game time (so it
 // slows with the time scale), shows it as minutes and seconds, raises the hurry warning in the
-// last ten seconds and fails the level when the time is up.
+// last ten seconds and fails the level when the time is up (through the level-outcome port, so
+// the timer needs no level controller of its own).
 #include <string>
 
 #include "platform/core/Component.h"

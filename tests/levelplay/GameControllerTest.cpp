@@ -1,15 +1,15 @@
 // The level controller on small fixture scenes: progression, the end of a level, opening
-// animations, targets, timed events and background characters.
+// animations, targets, timed events, and the ports it provides and uses.
 #include <gtest/gtest.h>
-
-#include <set>
 
 #include "levelplay/GameController.h"
 #include "levelplay/MapLiveNavigationSystem.h"
 #include "levelplay/Timer.h"
 #include "platform/widgets/Button.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/widgets/Text.h"
+#include "ports/BackgroundCharacters.h"
+#include "ports/LevelOutcome.h"
+#include "ports/Port.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -279,41 +279,27 @@ TEST_F(Controller, TimedEventsWaitCumulativelyInGameTime) {
     EXPECT_FALSE(a->activeSelf());
 }
 
-// --- background characters ---
+// --- ports ---
 
-TEST_F(Controller, SpawnPointsTakeTheTemplatesInOrderThenRandomOnesOncePerScene) {
-    for (unsigned seed : {1u, 2u, 3u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        TestEngine e{fixtures(), "spawn"};
-        GameController::seedRandom(seed);
-        ASSERT_TRUE(e.engine().scenes().openNow("Spawns"));
-        e.driver().step();
-        GameController& gc = *GameController::Instance;
-        // One root although the level is prepared twice when play starts.
-        auto roots = e.engine().world().activeScene().roots();
-        int cloneRoots = 0;
-        GameObject* clones = nullptr;
-        for (GameObject* r : roots)
-            if (r->name() == "Students Instantiate Clones") ++cloneRoots, clones = r;
-        ASSERT_EQ(cloneRoots, 1);
-        EXPECT_EQ(gc.parent.get(), clones);
-        ASSERT_EQ(clones->children().size(), 7u);  // the tagged root itself is no spawn point
-        const std::set<std::string> known = {"Kid0", "Kid1", "Kid2", "Kid3"};
-        for (std::size_t k = 1; k <= 7; ++k) {
-            GameObject* c = clones->children()[k - 1];
-            if (k <= 4) EXPECT_EQ(c->name(), "Kid" + std::to_string(k - 1));
-            else EXPECT_TRUE(known.count(c->name())) << c->name();
-            EXPECT_TRUE(c->getComponent<Rigidbody>()->isKinematic);
-            Animator* anim = c->getComponent<Animator>();
-            EXPECT_EQ(anim->controller(), gc.generalAnimator);
-            EXPECT_EQ(anim->getInteger("Anim"), static_cast<int>(k));  // the point's animation type
-        }
-        // Point 7 is nested under point 6: served after it, at its own place.
-        EXPECT_EQ(clones->children()[6]->transform().position(), (Vec3{6, 0, 1}));
-        gc.DisableParentClone();
-        EXPECT_FALSE(clones->activeSelf());
-        EXPECT_TRUE(e.errors.empty()) << e.errors.front();
-    }
+TEST_F(Controller, ItEndsTheLevelForWhoeverAsksThroughTheOutcomePortUntilItsSceneCloses) {
+    GameController& gc = open("Levels");
+    ports::LevelOutcome* outcome = ports::get<ports::LevelOutcome>();
+    ASSERT_EQ(outcome, static_cast<ports::LevelOutcome*>(&gc));
+    outcome->levelFailed();
+    EXPECT_EQ(GameController::levelCompleteStatus, LevelCompleteStatus::Fail);
+    // The result scene has no controller: nobody may reach the one that went with its scene.
+    d.advanceReal(4);
+    ASSERT_EQ(t.engine().scenes().activeSceneName(), "GameComplete");
+    EXPECT_EQ(ports::get<ports::LevelOutcome>(), nullptr);
+}
+
+TEST_F(Controller, WithoutACharacterSpawnerTheLevelIsPreparedWithNoCrowd) {
+    GameController& gc = open("Levels");  // its level has a tagged spawn tree, its scene no spawner
+    EXPECT_EQ(ports::get<ports::BackgroundCharacters>(), nullptr);
+    EXPECT_EQ(t.engine().world().find("Students Instantiate Clones"), nullptr);
+    gc.DisableParentClone();
+    EXPECT_TRUE(active("L0"));
+    EXPECT_TRUE(t.errors.empty()) << t.errors.front();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "levelplay/GameController.h"
 #include "levelplay/MapLiveNavigationSystem.h"
 #include "levelplay/TargetTrigger.h"
+#include "platform/camera/FreeLookCamera.h"
 #include "platform/widgets/Button.h"
 #include "platform/navigation/PlayerMover.h"
 #include "platform/widgets/Text.h"
@@ -15,7 +16,8 @@ using testing_support::TestEngine;
 
 namespace {
 
-struct GamePlay : ::testing::Test {
+// One engine with the shipped scenes; a test may run several one after the other.
+struct Session {
     TestEngine t{defaultAssetRoot(), "gameplay"};
     HeadlessDriver& d = t.driver();
 
@@ -34,9 +36,11 @@ struct GamePlay : ::testing::Test {
     void press(const std::string& path) { ASSERT_TRUE(find(path)->getComponent<Button>()->press()) << path; }
     std::string text(const std::string& path) { return find(path)->getComponent<Text>()->text; }
     // Walks the player along the mesh until the target's trigger has run (at most a minute).
-    void walkTo(const std::string& targetPath) {
+    void walkTo(const std::string& targetPath, const std::string& player = "Player") {
         GameObject* target = find(targetPath);
-        ASSERT_TRUE(find("Player")->getComponent<PlayerMover>()->walkToObject(target)) << targetPath;
+        PlayerMover* mover = find(player)->getComponent<PlayerMover>();
+        ASSERT_TRUE(mover) << player << " has no PlayerMover";
+        ASSERT_TRUE(mover->walkToObject(target)) << targetPath;
         TargetTrigger* trigger = target->getComponent<TargetTrigger>();
         ASSERT_TRUE(d.stepUntil([&] { return trigger->reached; }, 60 * 60)) << targetPath;
     }
@@ -46,6 +50,8 @@ struct GamePlay : ::testing::Test {
         return reached;
     }
 };
+
+struct GamePlay : ::testing::Test, Session {};
 
 TEST_F(GamePlay, LevelZeroIsWonByWalkingTheLineToItsThreeTargets) {
     t.engine().prefs().setInt("UnlockedLevelsCount", 0);
@@ -83,6 +89,49 @@ TEST_F(GamePlay, LevelZeroIsWonByWalkingTheLineToItsThreeTargets) {
     ASSERT_TRUE(stepUntilScene("GameComplete", 241));
     EXPECT_EQ(text("Canvas/Result"), "Level Complete");
     EXPECT_TRUE(t.errors.empty()) << t.errors.front();
+}
+
+// Whichever vehicle the garage stored, level 0 is played with it: it alone is on, the camera and
+// the navigation line follow it, the stick drives it and it reaches the three targets.
+TEST_F(GamePlay, EveryVehicleOfTheGarageDrivesLevelZeroToItsEnd) {
+    const char* vehicles[] = {"Player", "Car", "SportsCar", "Truck"};
+    for (int chosen = 0; chosen < 4; ++chosen) {
+        SCOPED_TRACE(vehicles[chosen]);
+        Session run;  // an engine of its own per vehicle
+        run.t.engine().prefs().setInt("SelectedVehicle", chosen);
+        run.play(0);
+        GameController& gc = *GameController::Instance;
+        GameObject* vehicle = run.find(vehicles[chosen]);
+        for (const char* other : vehicles) EXPECT_EQ(run.active(other), vehicle == run.find(other)) << other;
+        EXPECT_EQ(gc.getCurrentPlayer(), vehicle);
+        EXPECT_EQ(vehicle->transform().position(), run.find("Level0/PlayerStart")->transform().position());
+        EXPECT_EQ(run.find("MainCamera")->getComponent<FreeLookCamera>()->follow.get(), vehicle);
+
+        ASSERT_TRUE(gc.navigationSystem);
+        MapLiveNavigationSystem& nav = *gc.navigationSystem;
+        EXPECT_EQ(nav.gameObject()->parent(), vehicle);
+        EXPECT_EQ(nav.player.get(), vehicle);
+        run.press("ObjectiveCanvas/ObjectiveScreen/OkButton");
+        run.d.step();
+        ASSERT_TRUE(nav.lr);
+        EXPECT_TRUE(nav.lr->enabled());
+        EXPECT_GE(nav.lr->positionCount(), 2);
+
+        const Vec3 before = vehicle->transform().position();
+        run.t.engine().input().setStick({0, 1});
+        run.d.advanceGame(0.5);
+        run.t.engine().input().releaseStick();
+        EXPECT_GT(vehicle->transform().position().z, before.z + 1);
+
+        run.walkTo("Level0/SchoolGate", vehicles[chosen]);
+        run.walkTo("Level0/Library", vehicles[chosen]);
+        run.d.advanceGame(3.1);  // the library's events show the line again
+        EXPECT_TRUE(nav.istoShowHelp);
+        run.walkTo("Level0/Gym", vehicles[chosen]);
+        EXPECT_TRUE(gc.hasLevelEnded());
+        EXPECT_EQ(GameController::levelCompleteStatus, LevelCompleteStatus::Successful);
+        EXPECT_TRUE(run.t.errors.empty()) << run.t.errors.front();
+    }
 }
 
 TEST_F(GamePlay, LevelOneIsLostWhenThePlayerDoesNotHurry) {

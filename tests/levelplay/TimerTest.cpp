@@ -5,6 +5,8 @@
 #include "levelplay/GameController.h"
 #include "levelplay/Timer.h"
 #include "platform/widgets/Text.h"
+#include "ports/LevelOutcome.h"
+#include "ports/Port.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -130,6 +132,30 @@ TEST_F(Clock, ANonPositiveIntervalIsRefusedInsteadOfTickingEveryFrameForEver) {
     EXPECT_TRUE(t.logged("Interval 0"));
     d.advanceGame(2.95);
     EXPECT_TRUE(d.stepUntil([&] { return controller->hasLevelEnded(); }, 6));
+}
+
+// The timer ends the level through the outcome port: whoever provides it, no controller needed.
+struct RecordedOutcome : ports::LevelOutcome {
+    int failed = 0;
+    void LevelCompleted() override {}
+    void levelFailed() override { ++failed; }
+};
+
+TEST(TimerOutcome, TimeUpFailsTheLevelOfWhoeverProvidesTheOutcomeAndIsOnlyLoggedWithoutOne) {
+    TestEngine t{engine::defaultAssetRoot(), "timer-outcome"};
+    RecordedOutcome outcome;
+    ports::provide<ports::LevelOutcome>(&outcome);
+    Timer* timer = t.engine().world().createObject("Timer")->addComponent<Timer>();
+    t.driver().step();
+    timer->StartTimer(1);
+    t.driver().advanceGame(1.05);
+    EXPECT_EQ(outcome.failed, 1);
+
+    ports::withdraw<ports::LevelOutcome>(&outcome);
+    timer->StartTimer(1);
+    t.driver().advanceGame(1.05);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_FALSE(timer->isInvoking("UpdateTimer"));
 }
 
 // --- the fight countdown ---
