@@ -19,6 +19,7 @@
 #include "platform/widgets/LineRenderer.h"
 #include "platform/widgets/RectTransform.h"
 #include "platform/widgets/Toggle.h"
+#include "RunnerFixture.h"
 #include "support/TestEngine.h"
 
 using namespace app;
@@ -102,31 +103,8 @@ TEST(ExpectCommandsParse, RefusesBadArgumentsBeforeAnythingRuns) {
     }
 }
 
-struct Expect : ::testing::Test {
-    TestEngine t{engine::defaultAssetRoot(), "expect"};
-    std::ostringstream out;
-    Transcript transcript{out, /*quiet=*/false};
-    int expectationsMet = 0;
-
-    void SetUp() override {
-        transcript.attach(t.engine());
-        ASSERT_TRUE(t.engine().scenes().openNow("MainMenu"));
-    }
-    Outcome run(std::string_view text) {
-        auto parsed = parseScript(text, "test.script");
-        if (auto* e = std::get_if<ScriptError>(&parsed)) {
-            ADD_FAILURE() << e->message();
-            return Outcome::Failed;
-        }
-        ScriptRunner r(t.engine(), [this] { t.driver().step(); }, transcript, 10'000);
-        Outcome o = r.run(std::get<Script>(parsed));
-        expectationsMet = r.expectationsMet();
-        return o;
-    }
-    bool wrote(std::string_view fragment) const { return out.str().find(fragment) != std::string::npos; }
-    GameObject* make(const char* name, GameObject* parent = nullptr) {
-        return t.engine().world().createObject(name, parent);
-    }
+struct Expect : testing_support::RunnerFixture {
+    Expect() : RunnerFixture("expect", 10'000) {}
 };
 
 struct RunCase {

@@ -11,6 +11,7 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Text.h"
+#include "RunnerFixture.h"
 #include "support/TestEngine.h"
 
 using namespace app;
@@ -58,33 +59,9 @@ void Quitter::bind(engine::ClassBuilder<Quitter>&) {}
 
 namespace {
 
-struct Runner : ::testing::Test {
-    TestEngine t{engine::defaultAssetRoot(), "app"};
-    std::ostringstream out;
-    Transcript transcript{out, /*quiet=*/false};
-    int expectationsMet = 0;
-
-    void SetUp() override {
-        transcript.attach(t.engine());
-        ASSERT_TRUE(t.engine().scenes().openNow("MainMenu"));
-    }
-
-    Outcome run(std::string_view text, std::uint64_t frameLimit = 100'000) {
-        auto parsed = parseScript(text, "test.script");
-        if (auto* e = std::get_if<ScriptError>(&parsed)) {
-            ADD_FAILURE() << e->message();
-            return Outcome::Failed;
-        }
-        ScriptRunner r(t.engine(), [this] { t.driver().step(); }, transcript, frameLimit);
-        Outcome o = r.run(std::get<Script>(parsed));
-        expectationsMet = r.expectationsMet();
-        return o;
-    }
-    bool wrote(std::string_view fragment) const { return out.str().find(fragment) != std::string::npos; }
+struct Runner : testing_support::RunnerFixture {
+    Runner() : RunnerFixture("app", 100'000) {}
     std::uint64_t frames() { return t.driver().frames(); }
-    GameObject* make(const char* name, GameObject* parent = nullptr) {
-        return t.engine().world().createObject(name, parent);
-    }
     // "Panel/Go": a button whose click counts on "Panel".
     ClickCounter* makeButton() {
         GameObject* panel = make("Panel");

@@ -25,13 +25,7 @@ public:
     GameObject* resolveTemplate(std::string_view name) override {
         throw LoadError("an asset can't refer to the template '" + std::string(name) + "'");
     }
-    Asset* resolveAsset(std::string_view name) override {
-        Asset* a = resources_.load(name);
-        if (!a)
-            throw LoadError(resources_.exists(name) ? "asset '" + std::string(name) + "' failed to load (logged)"
-                                                    : "no asset named '" + std::string(name) + "'");
-        return a;
-    }
+    Asset* resolveAsset(std::string_view name) override { return &resources_.loadReferenced(name); }
 
 private:
     Resources& resources_;
@@ -98,6 +92,14 @@ void Resources::index() {
         }
         folders.insert(folders.end(), subfolders.rbegin(), subfolders.rend());
     }
+}
+
+Asset& Resources::loadReferenced(std::string_view name) {
+    Asset* a = load(name);
+    if (!a)
+        throw LoadError(exists(name) ? "asset '" + std::string(name) + "' failed to load (logged)"
+                                     : "no asset named '" + std::string(name) + "'");
+    return *a;
 }
 
 bool Resources::exists(std::string_view name) const { return files_.find(name) != files_.end(); }

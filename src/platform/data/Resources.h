@@ -39,6 +39,8 @@ public:
         return dynamic_cast<T*>(load(name));
     }
     bool exists(std::string_view name) const;
+    // For a file being loaded that names an asset: the asset, or a LoadError saying why there is none.
+    Asset& loadReferenced(std::string_view name);
 
     // A name that can only mean a file inside its folder: not empty, no path separators, no
     // leading dot, no control characters. Scene names come from stored preferences, so a name

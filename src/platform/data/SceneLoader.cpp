@@ -172,13 +172,7 @@ public:
         return p;
     }
 
-    Asset* resolveAsset(std::string_view name) override {
-        Asset* a = resources_.load(name);
-        if (!a)
-            throw LoadError(resources_.exists(name) ? "asset '" + std::string(name) + "' failed to load (logged)"
-                                                    : "no asset named '" + std::string(name) + "'");
-        return a;
-    }
+    Asset* resolveAsset(std::string_view name) override { return &resources_.loadReferenced(name); }
 
     std::vector<GameObject*> roots;
 
