@@ -3,12 +3,15 @@
 #include <fstream>
 #include <sstream>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "app/Session.h"
 #include "platform/runtime/Engine.h"
 #include "support/TestEngine.h"
+#include "support/Unprivileged.h"
 
 using namespace app;
 
@@ -244,7 +247,6 @@ TEST(Session, ALaunchSceneThatDoesntLoadIsRefusedNamingTheFile) {
 }
 
 TEST(Session, AnAssetFolderThatCantBeReadIsRefused) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads folders whatever their permissions";
     auto dir = testing_support::makeTempDir("session");
     std::filesystem::create_directories(dir / "assets" / "scenes");
     std::filesystem::permissions(dir / "assets", std::filesystem::perms::none);
@@ -252,7 +254,9 @@ TEST(Session, AnAssetFolderThatCantBeReadIsRefused) {
     o.assets = dir / "assets";
     o.dataDir = dir / "data";
     o.frames = 10;
+    std::optional<testing_support::Unprivileged> asUser(std::in_place);
     Ran r = runWith(o);
+    asUser.reset();
     std::filesystem::permissions(dir / "assets", std::filesystem::perms::owner_all);
     EXPECT_EQ(r.code, kExitBadInput);
     EXPECT_NE(r.err.find("trellis: --assets " + (dir / "assets").string() + ": can't be read: Permission denied"),

@@ -2,12 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/Unprivileged.h"
 
 extern char** environ;
 
@@ -88,9 +88,7 @@ std::map<std::string, std::string> folderContents(const fs::path& folder) {
     return contents;
 }
 
-// Takes write permission away, as a read-only mount does. Root ignores permission bits, so the
-// calling thread also lowers the capability that lets it (SQLite opens files on the caller's
-// thread), and raises it again afterwards.
+// Takes write permission away, as a read-only mount does (root is made to respect it too).
 class WithoutWriteAccess {
 public:
     explicit WithoutWriteAccess(std::vector<fs::path> paths) : paths_(std::move(paths)) {
@@ -99,30 +97,19 @@ public:
             fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                             fs::perm_options::remove);
         }
-        setOverride(false);
+        asUser_.emplace();
     }
     ~WithoutWriteAccess() { restore(); }
     void restore() {
-        if (restored_) return;
-        restored_ = true;
-        setOverride(true);
+        if (!asUser_) return;
+        asUser_.reset();
         for (size_t i = 0; i < paths_.size(); ++i) fs::permissions(paths_[i], modes_[i]);
     }
 
 private:
-    static void setOverride(bool on) {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2] = {};
-        ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
-        constexpr unsigned kOverride = 1u << CAP_DAC_OVERRIDE;
-        if (on) data[0].effective |= data[0].permitted & kOverride;
-        else data[0].effective &= ~kOverride;
-        ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
-    }
-
     std::vector<fs::path> paths_;
     std::vector<fs::perms> modes_;
-    bool restored_ = false;
+    std::optional<testing_support::Unprivileged> asUser_;
 };
 
 class PreferencesTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 // The asset index: entries that can't be read are reported with their path and skipped, the rest of
 // the folder is still found; asset files with bad JSON fail with the file and the place.
+#include <optional>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include "platform/core/Registry.h"
 #include "platform/data/Resources.h"
 #include "support/TestEngine.h"
+#include "support/Unprivileged.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -75,12 +78,13 @@ TEST_F(AssetFolder, EntriesThatCantBeReadAreLoggedAndTheRestIsIndexed) {
 }
 
 TEST_F(AssetFolder, AnUnsearchableSubfolderIsLoggedAndTheRestIsIndexed) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads folders whatever their permissions";
     clip(dir / "a" / "First.asset");
     clip(dir / "locked" / "Hidden.asset");
     clip(dir / "z" / "Last.asset");
     fs::permissions(dir / "locked", fs::perms::none);
+    std::optional<testing_support::Unprivileged> asUser(std::in_place);
     Resources r(dir, log);
+    asUser.reset();
     fs::permissions(dir / "locked", fs::perms::owner_all);
     EXPECT_TRUE(r.exists("First"));
     EXPECT_TRUE(r.exists("Last"));
