@@ -138,22 +138,6 @@ TEST_F(Scenes, ALoadReplacesTheSceneAtTheEndOfTheFrameAndKeptObjectsSurvive) {
     EXPECT_EQ(changes, (std::vector<std::string>{"Level>Other"}));
 }
 
-// Scene data and input scripts call operations by class name; only live components answer.
-TEST_F(Scenes, ACallByClassNameReachesALiveInstanceAndRefusesTheWrongArgument) {
-    GameObject* o = w.createObject("Callee");
-    auto* linker = o->addComponent<Linker>();
-    EXPECT_FALSE(callOnInstance("Linker", "Add", ArgValue{true}));
-    EXPECT_FALSE(callOnInstance("Linker", "Add"));
-    EXPECT_TRUE(t.logged("Linker.Add takes an integer, not a boolean; call skipped"));
-    EXPECT_EQ(linker->added, 0);
-    EXPECT_TRUE(callOnInstance("Linker", "Add", ArgValue{3}));
-    EXPECT_EQ(linker->added, 3);
-    EXPECT_FALSE(callOnInstance("NoSuchClass", "Add", ArgValue{3}));
-    o->setActive(false);
-    EXPECT_FALSE(callOnInstance("Linker", "Add", ArgValue{3}));
-    EXPECT_EQ(linker->added, 3);
-}
-
 TEST_F(Scenes, BackgroundLoadRisesOverSeveralFrames) {
     ASSERT_TRUE(sm.openNow("Level"));
     sm.setAsyncLoadFrames(4);

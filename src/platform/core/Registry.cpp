@@ -284,36 +284,6 @@ Json Codec<ActionList>::write(const ActionList& list) {
     return out;
 }
 
-namespace {
-ArgKind kindOf(const ArgValue& v) {
-    switch (v.index()) {
-        case 1: return ArgKind::Bool;
-        case 2: return ArgKind::Int;
-        case 3: return ArgKind::Float;
-        case 4: return ArgKind::String;
-        case 5: return ArgKind::Object;
-        default: return ArgKind::None;
-    }
-}
-}  // namespace
-
-bool callOnInstance(std::string_view className, std::string_view opName, const ArgValue& argument) {
-    const ClassInfo* info = Registry::instance().find(className);
-    const OpInfo* op = info ? info->op(opName) : nullptr;
-    if (!op) return false;
-    // The caller can't see the callee's code: a mismatch is reported, not a bad variant access.
-    if (op->arg != kindOf(argument)) {
-        log().error(std::string(className) + "." + std::string(opName) + " takes " + argKindName(op->arg) + ", not " +
-                    argKindName(kindOf(argument)) + "; call skipped");
-        return false;
-    }
-    for (Component* c : world().findObjectsOfType<Component>())
-        if (c->classInfo() == info && c->isActiveAndEnabled()) {
-            op->call(*c, argument);
-            return true;
-        }
-    return false;
-}
 
 namespace {
 // Parser errors quote the bytes they stopped at, which may be broken UTF-8: shown as \xNN so the

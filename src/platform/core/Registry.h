@@ -558,12 +558,6 @@ public:                                                                         
 // The operations every object has ("SetActive", "Destroy"), named "GameObject" in actions.
 const ClassInfo& gameObjectClass();
 
-// Calls an operation on the first live component of a class known only by name. Lower layers use
-// it to reach long-lived objects of layers above them (an ad facade, a level controller) without
-// depending on their code; returns false when no such component exists, and logs an error (and
-// calls nothing) when the operation takes another kind of argument.
-bool callOnInstance(std::string_view className, std::string_view opName, const ArgValue& argument = {});
-
 // --- helpers shared by loaders ---
 
 std::string joinWhere(const std::vector<std::string>& where);
