@@ -77,6 +77,17 @@ TEST_F(AssetFolder, EntriesThatCantBeReadAreLoggedAndTheRestIsIndexed) {
     EXPECT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
 }
 
+// A folder full of unreadable entries (such as /proc) names the first ten and counts the rest.
+TEST_F(AssetFolder, ManyUnreadableEntriesAreCountedAfterTheFirstTen) {
+    clip(dir / "Good.asset");
+    for (int i = 0; i < 25; ++i)
+        fs::create_symlink(dir / ("nowhere" + std::to_string(i)), dir / ("Dangling" + std::to_string(i) + ".asset"));
+    Resources r(dir, log);
+    EXPECT_TRUE(r.exists("Good"));
+    ASSERT_EQ(errors.size(), 11u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors.back(), "Asset folder '" + dir.string() + "': 15 more entries can't be read; assets in them are missing");
+}
+
 TEST_F(AssetFolder, AnUnsearchableSubfolderIsLoggedAndTheRestIsIndexed) {
     clip(dir / "a" / "First.asset");
     clip(dir / "locked" / "Hidden.asset");

@@ -48,6 +48,13 @@ void Resources::index() {
     // Depth first with an explicit list of folders (no recursion however deep the tree), each
     // folder's entries in name order so "the first" of two same-named assets is always the same.
     // Symbolic links to folders are not followed: they could loop.
+    // The first few unreadable entries are named; past that one line counts the rest, so a folder
+    // such as /proc can't bury the log.
+    constexpr int kNamedProblems = 10;
+    int problems = 0;
+    auto unreadable = [&](const std::string& message) {
+        if (++problems <= kNamedProblems) log_.error(message);
+    };
     std::vector<fs::path> folders{root_};
     while (!folders.empty()) {
         fs::path folder = std::move(folders.back());
@@ -57,7 +64,7 @@ void Resources::index() {
         for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(*it);
         if (ec) {
             if (folder == root_ && entries.empty()) rootError_ = "can't be read: " + ec.message();
-            log_.error("Asset folder '" + folder.string() + "' can't be read (" + ec.message() +
+            unreadable("Asset folder '" + folder.string() + "' can't be read (" + ec.message() +
                        "); assets in it are missing");
             ec.clear();
         }
@@ -67,7 +74,7 @@ void Resources::index() {
             const fs::path& path = entry.path();
             const fs::file_status link = entry.symlink_status(ec);
             if (ec) {  // not even its kind is known: it may be a folder of assets
-                log_.error("Asset folder entry '" + path.string() + "' can't be read (" + ec.message() + "); skipped");
+                unreadable("Asset folder entry '" + path.string() + "' can't be read (" + ec.message() + "); skipped");
                 ec.clear();
                 continue;
             }
@@ -79,7 +86,7 @@ void Resources::index() {
             // Only now is a link followed: the target of a link that is no asset doesn't matter.
             const bool file = fs::is_regular_file(fs::is_symlink(link) ? entry.status(ec) : link);
             if (ec) {
-                log_.error("Asset file '" + path.string() + "' can't be read (" + ec.message() + "); skipped");
+                unreadable("Asset file '" + path.string() + "' can't be read (" + ec.message() + "); skipped");
                 ec.clear();
                 continue;
             }
@@ -92,6 +99,9 @@ void Resources::index() {
         }
         folders.insert(folders.end(), subfolders.rbegin(), subfolders.rend());
     }
+    if (problems > kNamedProblems)
+        log_.error("Asset folder '" + root_.string() + "': " + std::to_string(problems - kNamedProblems) +
+                   " more entries can't be read; assets in them are missing");
 }
 
 Asset& Resources::loadReferenced(std::string_view name) {
