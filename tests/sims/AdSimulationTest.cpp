@@ -96,7 +96,9 @@ TEST(AdSimulationTest, PlaceholderAndEmptyIdsNeverFillWhileRealIdsOfTheSameKindD
         const bool known = id == "ca-real";
         EXPECT_EQ(bool(load.ad), known) << id;
         ASSERT_EQ(load.error.has_value(), !known) << id;
-        if (!known) EXPECT_EQ(load.error->message, "unknown ad unit id") << id;
+        if (!known) {
+            EXPECT_EQ(load.error->message, "unknown ad unit id") << id;
+        }
     }
     // The second network answers an unknown id the same way.
     std::vector<std::string> failed;
@@ -154,6 +156,19 @@ TEST(AdSimulationTest, FilledAdsExpireOnTheLocalClock) {
         const std::int64_t loaded = Context::current()->clock().now().toSeconds();
         Context::current()->clock().set(DateTime::fromSeconds(loaded + c.minutesLater * 60));
         EXPECT_EQ(ad->canShowAd(), c.showable) << toString(c.kind) << " " << c.minutesLater;
+    }
+}
+
+TEST(AdSimulationTest, AnExpiryOfZeroOrBeyondACenturyNeverComes) {
+    for (float hours : {0.0f, 1e30f}) {
+        Sim s;
+        s.sim.steer(AdNetwork::First, AdKind::Interstitial).expiryHours = hours;
+        FirstLoad load;
+        load.start("ca-x");
+        s.realSeconds(2);
+        ASSERT_TRUE(load.ad);
+        Context::current()->clock().set(*DateTime::parse("2090-01-01"));
+        EXPECT_TRUE(load.ad->canShowAd()) << hours;
     }
 }
 
@@ -239,8 +254,13 @@ TEST(AdSimulationTest, TheRewardIsGrantedOnlyWhenTheAdIsWatchedToItsEnd) {
                 EXPECT_GT(reward.amount, 0);
                 events.push_back("reward");
             };
-            if (r) record(*r, events), r->show(onReward);
-            else record(*ri, events), ri->show(onReward);
+            if (r) {
+                record(*r, events);
+                r->show(onReward);
+            } else {
+                record(*ri, events);
+                ri->show(onReward);
+            }
         } else {
             SecondNetworkSdk& max = secondNetwork();
             max.initializeSdk();

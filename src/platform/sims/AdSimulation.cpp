@@ -158,8 +158,10 @@ struct AdSimulation::State {
         }
         return {};
     }
+    // Beyond a century an ad never expires in practice; the bound keeps the conversion defined.
+    static constexpr double kLongestExpiryHours = 100 * 365 * 24;
     std::optional<std::int64_t> expiryFor(float hours) const {
-        if (hours <= 0) return std::nullopt;
+        if (!(hours > 0) || hours > kLongestExpiryHours) return std::nullopt;
         return clockNow() + static_cast<std::int64_t>(static_cast<double>(hours) * 3600.0);
     }
     std::string expiryText(const HeldAd& ad) const {

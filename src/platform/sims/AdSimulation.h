@@ -13,7 +13,8 @@
 //   grant the reward) or closed early, after `showSeconds` of real time, or when a script says; then
 //   it closes. One full-screen ad is on screen at a time; a show meanwhile fails to open.
 // - Banners are views with a size and a position that load, fail, show, hide and move.
-// - Initialisation completes after `initSeconds`. The second network loads nothing before it.
+// - Initialisation completes after `initSeconds`. The second network refuses loads asked before it
+//   (they answer "the SDK is not initialised"); the first serves them, as its SDK starts itself.
 // - The request configuration (first network) and the privacy flags (second) in force are recorded
 //   with every request.
 //

@@ -29,7 +29,7 @@ enum class WatchBehaviour { Watch, CloseEarly, Wait };
 struct AdBehaviour {
     bool fill = true;
     float latency = 1;       // seconds of real time from the request to the answer
-    float expiryHours = 1;   // hours on the local clock a filled full-screen ad stays showable; 0: never
+    float expiryHours = 1;   // hours on the local clock a filled full-screen ad stays showable; 0 or over a century: never
     bool failToOpen = false;
     WatchBehaviour watch = WatchBehaviour::Watch;
     float showSeconds = 5;   // seconds of real time on screen before the player finishes or closes it
