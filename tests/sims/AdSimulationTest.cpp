@@ -153,6 +153,9 @@ TEST(AdSimulationTest, FilledAdsExpireOnTheLocalClock) {
         else firstNetwork().loadRewarded("ca-x", {}, keep);
         s.until([&] { return ad != nullptr; });
         ASSERT_TRUE(ad && ad->canShowAd());
+        EXPECT_TRUE(s.saw(c.kind == AdKind::AppOpen ? ": loaded (expires 2026-03-01 14:00:01)"
+                                                    : ": loaded (expires 2026-03-01 11:00:01)"))
+            << "loaded one second after the clock was set";
         const std::int64_t loaded = Context::current()->clock().now().toSeconds();
         Context::current()->clock().set(DateTime::fromSeconds(loaded + c.minutesLater * 60));
         EXPECT_EQ(ad->canShowAd(), c.showable) << toString(c.kind) << " " << c.minutesLater;

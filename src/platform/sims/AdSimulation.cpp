@@ -164,8 +164,12 @@ struct AdSimulation::State {
         if (!(hours > 0) || hours > kLongestExpiryHours) return std::nullopt;
         return clockNow() + static_cast<std::int64_t>(static_cast<double>(hours) * 3600.0);
     }
-    std::string expiryText(const HeldAd& ad) const {
-        return ad.expiresAt ? " (expires " + DateTime::fromSeconds(*ad.expiresAt).toString() + ")" : "";
+    // The date only when a test or script set the clock: the system's would make runs differ.
+    std::string expiryText(const HeldAd& ad, float hours) const {
+        if (!ad.expiresAt) return "";
+        const bool set = Context::current() && Context::current()->clock().isSet();
+        return set ? " (expires " + DateTime::fromSeconds(*ad.expiresAt).toString() + ")"
+                   : fmt::format(" (expires in {:g} h)", hours);
     }
     bool isExpired(const HeldAd& ad) const { return ad.expired || (ad.expiresAt && clockNow() >= *ad.expiresAt); }
     std::string privacy() const;
@@ -465,10 +469,11 @@ private:
                 if (cb) cb(nullptr, AdError{code, why});
                 return;
             }
-            auto ad = std::make_shared<Impl>(s_, kind, id, s_.expiryFor(s_.behaviourOf(AdNetwork::First, kind, id).expiryHours));
+            const float hours = s_.behaviourOf(AdNetwork::First, kind, id).expiryHours;
+            auto ad = std::make_shared<Impl>(s_, kind, id, s_.expiryFor(hours));
             std::erase_if(s_.held, [](const auto& w) { return w.expired(); });
             s_.held.push_back(ad);
-            s_.line(ad->name() + ": loaded" + s_.expiryText(*ad));
+            s_.line(ad->name() + ": loaded" + s_.expiryText(*ad, hours));
             if (cb) cb(ad, std::nullopt);
         });
     }
@@ -718,9 +723,9 @@ private:
                 if (auto h = events(kind).onAdLoadFailed) h(id, MaxErrorInfo{code, why});
                 return;
             }
-            u.ad = std::make_shared<MaxAd>(s_, *this, kind, id,
-                                           s_.expiryFor(s_.behaviourOf(AdNetwork::Second, kind, id).expiryHours));
-            s_.line(u.ad->name() + ": loaded" + s_.expiryText(*u.ad));
+            const float hours = s_.behaviourOf(AdNetwork::Second, kind, id).expiryHours;
+            u.ad = std::make_shared<MaxAd>(s_, *this, kind, id, s_.expiryFor(hours));
+            s_.line(u.ad->name() + ": loaded" + s_.expiryText(*u.ad, hours));
             if (auto h = events(kind).onAdLoaded) h(id, MaxAdInfo{id, "simulated"});
         });
     }
