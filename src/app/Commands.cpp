@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "app/AdCommands.h"
 #include "app/ScreenDump.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
@@ -673,13 +674,21 @@ Action expectNotInteractable(Args& a) {
 Action expectRefused(Args& a) {
     const std::string text = a.rest("COMMAND");
     std::vector<Args::Token> tokens = tokenize(text);
-    const std::string name = tokens.empty() ? "" : tokens[0].text;
+    std::string name = tokens.empty() ? "" : tokens[0].text;
+    std::size_t first = 1;
+    if (name == "ads" && tokens.size() > 1 && !tokens[1].quoted) {
+        name += " " + tokens[1].text;
+        first = 2;
+    }
     const Command* command = nullptr;
     for (const Command& c : commands())
-        if (c.name == name && (name == "press" || name == "call" || name == "load")) command = &c;
+        if (c.name == name && (name == "press" || name == "call" || name == "load" || name == "ads watch" ||
+                               name == "ads close"))
+            command = &c;
     if (!command || tokens[0].quoted)
-        throw ArgError("only press, call and load can be expected to be refused, found '" + name + "'");
-    Args inner(text, std::move(tokens), 1);
+        throw ArgError("only press, call, load, ads watch and ads close can be expected to be refused, found '" + name +
+                       "'");
+    Args inner(text, std::move(tokens), first);
     Action action;
     try {
         action = command->parse(inner);
@@ -815,6 +824,39 @@ const std::vector<Command>& commands() {
         {"load", "load SCENE", "open SCENE directly (at the end of the next frame)", load},
         {"date", "date YYYY-MM-DD HH:MM:SS", "set the local clock; it then runs with real time", date},
         {"timescale", "timescale X", "set the time scale (0.01 is the pause value)", timescale},
+        {"ads fill", "ads fill NETWORK KIND [AD_UNIT_ID]",
+         "from now on the unit fills (NETWORK first|second; KIND banner, mrec, interstitial, rewarded, "
+         "rewarded-interstitial, app-open; with AD_UNIT_ID only that id)",
+         [](Args& a) { return adsFill(a, true); }},
+        {"ads no-fill", "ads no-fill NETWORK KIND [AD_UNIT_ID]", "from now on the unit answers no fill",
+         [](Args& a) { return adsFill(a, false); }},
+        {"ads latency", "ads latency NETWORK KIND SECONDS [AD_UNIT_ID]",
+         "from now on the unit answers after SECONDS of real time", adsLatency},
+        {"ads fail-open", "ads fail-open NETWORK KIND [AD_UNIT_ID]", "from now on the unit's ads fail to open",
+         [](Args& a) { return adsFailOpen(a, true); }},
+        {"ads opens", "ads opens NETWORK KIND [AD_UNIT_ID]", "from now on the unit's ads open again",
+         [](Args& a) { return adsFailOpen(a, false); }},
+        {"ads player", "ads player NETWORK KIND watch|close-early|wait [AD_UNIT_ID]",
+         "from now on the player watches the unit's ads to the end, closes them early, or waits for ads watch/close",
+         adsPlayer},
+        {"ads expire", "ads expire NETWORK KIND [AD_UNIT_ID]", "the unit's filled ads expire now", adsExpire},
+        {"ads watch", "ads watch", "the player watches the ad on screen to its end (rewarded kinds reward)",
+         [](Args& a) { return adsFinish(a, true); }},
+        {"ads close", "ads close", "the player closes the ad on screen early (no reward)",
+         [](Args& a) { return adsFinish(a, false); }},
+        {"consent region", "consent region eea|other", "where the consent service places the player", consentRegion},
+        {"consent form", "consent form required|not-required", "whether the EEA needs the consent form", consentForm},
+        {"consent answer", "consent answer consent|decline|form-error", "what happens at the consent form",
+         consentAnswer},
+        {"consent update", "consent update succeeds|fails", "whether consent information updates succeed",
+         consentUpdate},
+        {"app background", "app background", "the application goes to the background (pause notification)",
+         [](Args& a) { return appState(a, true); }},
+        {"app foreground", "app foreground", "the application comes back to the foreground",
+         [](Args& a) { return appState(a, false); }},
+        {"expect ad-on-screen", "expect ad-on-screen NETWORK KIND", "a full-screen ad of that unit kind is on screen",
+         expectAdOnScreen},
+        {"expect no-ad-on-screen", "expect no-ad-on-screen", "no full-screen ad is on screen", expectNoAdOnScreen},
         {"note", "note TEXT", "write TEXT into the transcript", note},
         {"quit", "quit", "quit the application; the run ends cleanly", quit},
     };

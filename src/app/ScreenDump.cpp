@@ -12,6 +12,8 @@
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
 #include "platform/core/World.h"
+#include "platform/core/Context.h"
+#include "platform/sims/AdSimulation.h"
 
 namespace app {
 
@@ -131,6 +133,9 @@ ScreenShot shootScreen(engine::World& world) {
     Dumper d;
     for (engine::Scene* scene : {&world.activeScene(), &world.keptScene()})
         for (const GameObject* root : scene->roots()) d.tree(*root);
+    // Over the scene: the consent form, a full-screen ad and the banners the networks show.
+    if (engine::Context::current())
+        for (std::string& line : engine::adSimulation().screenLines()) d.lines.push_back(std::move(line));
     return {std::move(d.lines), std::move(d.buttons), d.actionable};
 }
 

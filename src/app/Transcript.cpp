@@ -7,6 +7,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/runtime/Engine.h"
+#include "platform/sims/AdSimulation.h"
 #include "app/ScreenDump.h"
 
 namespace app {
@@ -77,6 +78,10 @@ void Transcript::attach(engine::Engine& e) {
             t.event(fmt::format("sound: {} on {} (volume {:g})", clip.empty() ? "(unnamed clip)" : clip,
                                 s.source.gameObject()->path(), s.volume));
         });
+    });
+    // The simulated ad networks of `e`, the current engine while it is attached.
+    engine::adSimulation().subscribe([with](const std::string& line) {
+        with([&](Transcript& t) { t.event("sdk: " + line); });
     });
     e.onTimeScaleChanged([with](double from, double to) {
         with([&](Transcript& t) { t.event(fmt::format("timescale: {:g} -> {:g}", from, to)); });

@@ -114,6 +114,11 @@ Asset& Resources::loadReferenced(std::string_view name) {
 
 bool Resources::exists(std::string_view name) const { return files_.find(name) != files_.end(); }
 
+std::filesystem::path Resources::pathOf(std::string_view name) const {
+    auto it = files_.find(name);
+    return it == files_.end() ? std::filesystem::path() : it->second;
+}
+
 Asset* Resources::load(std::string_view name) {
     if (auto it = loaded_.find(name); it != loaded_.end()) return it->second.get();
     auto file = files_.find(name);

@@ -39,6 +39,8 @@ public:
         return dynamic_cast<T*>(load(name));
     }
     bool exists(std::string_view name) const;
+    // The file of the asset of that name (for messages about its content), or empty.
+    std::filesystem::path pathOf(std::string_view name) const;
     // For a file being loaded that names an asset: the asset, or a LoadError saying why there is none.
     Asset& loadReferenced(std::string_view name);
 

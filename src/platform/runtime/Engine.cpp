@@ -1,5 +1,6 @@
 #include "platform/runtime/Engine.h"
 
+#include "platform/core/MainThread.h"
 #include "platform/core/Registry.h"
 
 #include <chrono>
@@ -41,6 +42,11 @@ Engine::~Engine() {
     // Components' onDestroy may still use the services, so objects go first, while every slot lives.
     physics_.beginShutdown();
     world().destroyAll();
+}
+
+void Engine::notifyPause(bool paused) {
+    world().broadcastPause(paused);
+    local<ApplicationPauseHooks>().notify(paused);
 }
 
 void Engine::notifyQuit() {
@@ -99,6 +105,7 @@ void Engine::frame(double realTime) {
 
     world().runPhase(kUpdate);
     scheduler().tick();
+    local<MainThreadQueue>().drain(t.unscaledTime);
     world().runPhase(kLateUpdate);
     world().endOfFrame();
     scenes_.endOfFrame();

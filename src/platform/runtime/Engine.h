@@ -60,7 +60,9 @@ public:
     // Called once per fixed step after the components' fixedUpdate and the physics step.
     void setFixedStepHook(std::function<void(double)> hook) { fixedHook_ = std::move(hook); }
 
-    void notifyPause(bool paused) { world().broadcastPause(paused); }
+    // The application goes to the background (true) or comes back: components hear it through
+    // onApplicationPause, services through applicationPauseHooks() (core MainThread.h).
+    void notifyPause(bool paused);
     // Tells every component the application quits (once).
     void notifyQuit();
 
