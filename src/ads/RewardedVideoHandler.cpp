@@ -1,6 +1,7 @@
 #include "ads/RewardedVideoHandler.h"
 
 #include <string>
+#include <vector>
 
 #include "ads/AdsHandler.h"
 #include "platform/runtime/Engine.h"
@@ -24,12 +25,30 @@ void askFacade() {
 }
 }  // namespace
 
+namespace {
+// The live handlers of the current engine, oldest first.
+struct Live {
+    std::vector<RewardedVideoHandler*> handlers;
+};
+}  // namespace
+
 void RewardedVideoHandler::awake() {
+    engine::perEngine<Live>().handlers.push_back(this);
     Instance = this;
     ports::provide<ports::RewardedFlow>(this);
 }
 
-void RewardedVideoHandler::onDestroy() { ports::withdraw<ports::RewardedFlow>(this); }
+void RewardedVideoHandler::onDestroy() {
+    auto& live = engine::perEngine<Live>().handlers;
+    std::erase(live, this);
+    ports::withdraw<ports::RewardedFlow>(this);
+    // The newest one still alive serves again (the kept one after a scene's own has gone), so a
+    // handler that came and went can't leave the level selection's video button without a flow.
+    if (!ports::get<ports::RewardedFlow>() && !live.empty()) {
+        Instance = live.back();
+        ports::provide<ports::RewardedFlow>(live.back());
+    }
+}
 
 void RewardedVideoHandler::removePreviousListeners() { AdsHandler::rewardedVideoCompletionEvent().RemoveAllListeners(); }
 

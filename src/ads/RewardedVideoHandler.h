@@ -13,7 +13,8 @@ namespace Trellis {
 class RewardedVideoHandler : public engine::Component, public ports::RewardedFlow {
     TRELLIS_CLASS(RewardedVideoHandler)
 public:
-    // The handler of the open scene; a later one replaces an earlier one.
+    // The handler of the open scene; a later one replaces an earlier one, and when it goes the
+    // newest one still alive takes over again.
     static inline engine::Ref<RewardedVideoHandler> Instance;
 
     void awake() override;

@@ -342,6 +342,9 @@ TEST_F(StartUp, OpeningTheLaunchSceneAgainKeepsTheFirstAdObjectOnly) {
     EXPECT_TRUE(t.logged("Already Instance defined"));
     EXPECT_EQ(AdsHandler::Instance.get(), kept);
     EXPECT_EQ(t.engine().world().findObjectsOfType<AdsHandler>().size(), 1u);
+    // The new group's rewarded flow went with it; the kept one serves the video buttons again.
+    EXPECT_EQ(ports::get<ports::RewardedFlow>(), kept->gameObject()->getComponent<Trellis::RewardedVideoHandler>());
+    EXPECT_NE(ports::get<ports::RewardedFlow>(), nullptr);
 }
 
 }  // namespace
