@@ -11,6 +11,8 @@
 #include "FakeAdUnits.h"
 #include "ads/AdsHandler.h"
 #include "ads/RewardedVideoHandler.h"
+#include "platform/widgets/Button.h"
+#include "ports/LevelOutcome.h"
 #include "ports/Port.h"
 #include "support/TestEngine.h"
 
@@ -314,6 +316,53 @@ TEST(StartUpScenes, EachLaunchSceneMakesAFacadeThatOutlivesItAndServesTheLoading
             EXPECT_EQ(shown, (fakes::Journal{"first.ShowInsterstitial(false)"}));
         }
         EXPECT_EQ(run.errors, std::vector<std::string>{});
+    }
+}
+
+// The road of a level: launched through the start-up scene, the gameplay scene's own moments reach
+// the kept facade. A level's end pauses the game at 0.01; the ad comes 0.5 s of real time later.
+struct RoadCase {
+    const char* name;
+    std::function<void(TestEngine&)> moment;
+    fakes::Journal shown;
+};
+
+TEST(StartUpScenes, TheGameplaySceneMomentsReachTheKeptFacade) {
+    const std::vector<RoadCase> cases = {
+        {"level completed", [](TestEngine&) { ports::get<ports::LevelOutcome>()->LevelCompleted(); },
+         {"first.ShowInsterstitial(false)"}},
+        {"level failed", [](TestEngine&) { ports::get<ports::LevelOutcome>()->levelFailed(); },
+         {"first.ShowInsterstitial(true)"}},
+        {"pause with the second network not ready: the promotion, never the first network",
+         [](TestEngine& t) {
+             GameObject* pause = t.engine().world().find("PauseCanvas/PauseButton");
+             ASSERT_NE(pause, nullptr);
+             ASSERT_TRUE(pause->getComponent<Button>()->press());
+         },
+         {"promotion.showInterstitialCrossPromotion()"}},
+    };
+    for (const RoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEngine t{defaultAssetRoot(), "ads-road"};
+        fakes::Journal shown;
+        fakes::FakeFirstInterstitials first{shown};
+        fakes::FakeSecondNetwork second{shown};
+        fakes::FakePromotion promotion{shown};
+        SceneManager& sm = t.engine().scenes();
+        ASSERT_TRUE(sm.openNow("StartupLoading"));
+        ASSERT_TRUE(t.driver().stepUntil([&] { return sm.activeSceneName() == "MainMenu"; }, 2000));
+        shown.clear();
+        ASSERT_TRUE(sm.openNow("GamePlay"));
+        t.driver().step();
+        first.first = true;
+        c.moment(t);
+        t.driver().step(29);
+        if (c.shown.front().starts_with("first.")) {
+            EXPECT_TRUE(shown.empty()) << "before 0.5 s of real time";
+            EXPECT_FLOAT_EQ(t.engine().time().timeScale, 0.01f);
+        }
+        t.driver().step();
+        EXPECT_EQ(shown, c.shown);
     }
 }
 

@@ -138,4 +138,62 @@ TEST(AdsSettingsAsset, AnAuthoredIdentifierReachesItsGetterAndTheOthersKeepTheir
     EXPECT_TRUE(t.errors.empty());
 }
 
+// --- the banner records, as scenes will author them (by name or number) ---
+
+class BannerLayoutsProbe : public engine::Asset {
+    TRELLIS_CLASS(BannerLayoutsProbe)
+public:
+    std::vector<Trellis::BannerPresetsSettings> presets;
+    std::vector<Trellis::BannerPreLoadSetting> slots;
+};
+TRELLIS_REGISTER(BannerLayoutsProbe)
+void BannerLayoutsProbe::bind(engine::ClassBuilder<BannerLayoutsProbe>& b) {
+    b.field("presets", &BannerLayoutsProbe::presets).field("slots", &BannerLayoutsProbe::slots);
+}
+
+struct ProbeFolder {
+    std::filesystem::path dir = testing_support::makeTempDir("ads-banner-records");
+    std::filesystem::path file = dir / "Layouts.asset";
+    explicit ProbeFolder(const std::string& text) { std::ofstream(file) << text; }
+    ~ProbeFolder() { std::filesystem::remove_all(dir); }
+};
+
+TEST(BannerRecords, LayoutsAndSlotsReadTheirEnumerationsByNameOrNumber) {
+    using Trellis::AdmobBanner;
+    ProbeFolder folder(R"({"type": "BannerLayoutsProbe",
+        "presets": [{"ad_Preset": "Preset_1", "allBannerSettings": [
+            {"bannerSize": "IABBoxBanner", "bannerPosition": "BottomCenter"},
+            {"bannerSize": 2, "bannerPosition": 6}]},
+            {"ad_Preset": 3, "allBannerSettings": []}],
+        "slots": [{"bannerSize": "SmartBanner", "bannerPosition": "TopRight"}]})");
+    TestEngine t{folder.dir, "ads-banner-records"};
+    auto* probe = t.engine().resources().load<BannerLayoutsProbe>("Layouts");
+    ASSERT_NE(probe, nullptr) << (t.errors.empty() ? "" : t.errors.front());
+    ASSERT_EQ(probe->presets.size(), 2u);
+    EXPECT_EQ(probe->presets[0].ad_Preset, Trellis::Ads_Preset::Preset_1);
+    ASSERT_EQ(probe->presets[0].allBannerSettings.size(), 2u);
+    EXPECT_EQ(probe->presets[0].allBannerSettings[0].bannerSize, AdmobBanner::BannerSize::IABBoxBanner);
+    EXPECT_EQ(probe->presets[0].allBannerSettings[0].bannerPosition, AdmobBanner::BannerPosition::BottomCenter);
+    EXPECT_EQ(probe->presets[0].allBannerSettings[1].bannerSize, AdmobBanner::BannerSize::SmartBanner);
+    EXPECT_EQ(probe->presets[0].allBannerSettings[1].bannerPosition, AdmobBanner::BannerPosition::Center);
+    EXPECT_FALSE(probe->presets[0].allBannerSettings[1].isShowing);
+    EXPECT_EQ(probe->presets[1].ad_Preset, Trellis::Ads_Preset::Preset_3);
+    ASSERT_EQ(probe->slots.size(), 1u);
+    EXPECT_EQ(probe->slots[0].bannerPosition, AdmobBanner::BannerPosition::TopRight);
+    EXPECT_EQ(probe->slots[0].loadedBannerState, Trellis::LoadedBannerState::None);
+}
+
+TEST(BannerRecords, AnUnknownPositionIsLoggedWithTheFileAndTheKnownNames) {
+    ProbeFolder folder(R"({"type": "BannerLayoutsProbe",
+        "presets": [{"ad_Preset": "Default", "allBannerSettings": [{"bannerPosition": "Middle"}]}]})");
+    TestEngine t{folder.dir, "ads-banner-records-bad"};
+    EXPECT_EQ(t.engine().resources().load<BannerLayoutsProbe>("Layouts"), nullptr);
+    ASSERT_EQ(t.errors.size(), 1u);
+    EXPECT_NE(t.errors[0].find(folder.file.string()), std::string::npos) << t.errors[0];
+    EXPECT_NE(t.errors[0].find("unknown enumeration name 'Middle' (known: TopCenter, TopLeft, TopRight, BottomCenter, "
+                               "BottomLeft, BottomRight, Center)"),
+              std::string::npos)
+        << t.errors[0];
+}
+
 }  // namespace
