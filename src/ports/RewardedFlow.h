@@ -7,6 +7,8 @@ class RewardedFlow {
 public:
     // One more watched video for the level the level selection shows (it unlocks when none remain).
     virtual void ShowLevelUnlockRewarded() = 0;
+    // `coinsCount` coins for a video watched to the end (the looks store's coin offer).
+    virtual void AddCoinsOnVideoReward(int coinsCount) = 0;
 
 protected:
     ~RewardedFlow() = default;

@@ -99,6 +99,7 @@ class FakeRewardedFlow final : public Provided<ports::RewardedFlow> {
 public:
     using Provided::Provided;
     void ShowLevelUnlockRewarded() override { record("ShowLevelUnlockRewarded()"); }
+    void AddCoinsOnVideoReward(int coins) override { record("AddCoinsOnVideoReward(" + std::to_string(coins) + ")"); }
 };
 
 class FakeAppOpenAds final : public Provided<ports::AppOpenAds> {
