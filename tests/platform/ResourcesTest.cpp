@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -75,6 +76,32 @@ TEST_F(AssetFolder, EntriesThatCantBeReadAreLoggedAndTheRestIsIndexed) {
     EXPECT_TRUE(loggedFor(dir / "m" / "Dangling.asset", "can't be read")) << ::testing::PrintToString(errors);
     EXPECT_TRUE(loggedFor(dir / "n" / "Loop.asset", "can't be read")) << ::testing::PrintToString(errors);
     EXPECT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+}
+
+// What an authored file may be: a pipe would block the read and a huge file would fill memory.
+TEST_F(AssetFolder, OnlySmallRegularFilesAreRead) {
+    clip(dir / "Good.asset");
+    fs::create_directories(dir / "Folder.asset");
+    ASSERT_EQ(::mkfifo((dir / "Pipe.json").c_str(), 0600), 0);
+    std::ofstream(dir / "Huge.json").close();
+    fs::resize_file(dir / "Huge.json", Resources::kMaxFileBytes + 1);  // sparse: costs no disk
+    struct Case {
+        const char* file;
+        bool reads;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"Good.asset", true, ""},
+        {"Folder.asset", false, "not a regular file"},
+        {"Pipe.json", false, "not a regular file"},
+        {"Huge.json", false, "more than the 16777216 an authored file may have"},
+        {"Missing.json", false, "can't be read"},
+    };
+    for (const auto& c : cases) {
+        std::string text, why;
+        EXPECT_EQ(Resources::readAuthoredFile(dir / c.file, text, why), c.reads) << c.file;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.file << ": " << why;
+    }
 }
 
 // A folder full of unreadable entries (such as /proc) names the first ten and counts the rest.

@@ -104,6 +104,34 @@ void Resources::index() {
                    " more entries can't be read; assets in them are missing");
 }
 
+bool Resources::readAuthoredFile(const std::filesystem::path& file, std::string& out, std::string& why) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::is_regular_file(status)) {
+        why = ec ? "can't be read (" + ec.message() + ")" : "can't be read (not a regular file)";
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > kMaxFileBytes) {
+        why = "is " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxFileBytes) +
+              " an authored file may have";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        why = "can't be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    if (out.size() > kMaxFileBytes) {  // it grew while being read
+        why = "grew past " + std::to_string(kMaxFileBytes) + " bytes while being read";
+        return false;
+    }
+    return true;
+}
+
 Asset& Resources::loadReferenced(std::string_view name) {
     Asset* a = load(name);
     if (!a)
@@ -145,13 +173,10 @@ Asset* Resources::load(std::string_view name) {
         std::vector<std::string>& chain;
         ~Loading() { chain.pop_back(); }
     } loading{loading_};
-    std::ifstream in(file->second, std::ios::binary);
-    if (!in) return fail("can't be read");
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text, why;
+    if (!readAuthoredFile(file->second, text, why)) return fail(why);
     Json json;
-    std::string why;
-    if (!parseJsonText(text.str(), json, why)) return fail(why);
+    if (!parseJsonText(text, json, why)) return fail(why);
     if (!json.is_object() || !json.contains("type") || !json["type"].is_string())
         return fail("an asset needs a \"type\" naming its class");
     const ClassInfo* info = Registry::instance().find(json["type"].get<std::string>());

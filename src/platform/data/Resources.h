@@ -6,6 +6,7 @@
 // Indexing never stops at a bad entry: an entry or subfolder that can't be read is logged with its
 // path and skipped, and the rest is indexed. A root that can't be read at all is logged and kept
 // in rootError() for the caller to refuse the folder.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -48,6 +49,12 @@ public:
     // leading dot, no control characters. Scene names come from stored preferences, so a name
     // like "../x" must not reach the file system.
     static bool isPlainName(std::string_view name);
+
+    // Authored files are small: a larger one is taken for a mistake, not read into memory.
+    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+    // Reads a regular file of at most kMaxFileBytes whole; false with the reason in `why` otherwise
+    // (a folder, a pipe or a device is refused before it is opened, so it can't block or flood).
+    static bool readAuthoredFile(const std::filesystem::path& file, std::string& out, std::string& why);
 
     // Paths of the other kinds of authored data (callers check isPlainName first).
     std::filesystem::path scenePath(std::string_view sceneName) const;

@@ -13,17 +13,6 @@ namespace engine {
 
 namespace {
 
-bool readFile(const std::filesystem::path& file, std::string& out) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;  // a folder opens, but reads as nothing
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
 // One file being loaded: creates objects, then reads fields, resolving references among them.
 class FileLoad final : public LoadContext {
 public:
@@ -253,8 +242,8 @@ LoadResult build(World& world, Resources& resources, SceneLoader& loader, std::s
 }  // namespace
 
 LoadResult SceneLoader::loadScene(const std::filesystem::path& file, Scene& scene) {
-    std::string text;
-    if (!readFile(file, text)) return {{}, file.string() + ": can't be read"};
+    std::string text, why;
+    if (!Resources::readAuthoredFile(file, text, why)) return {{}, file.string() + ": " + why};
     return loadSceneText(text, file.string(), scene);
 }
 
@@ -290,9 +279,9 @@ GameObject* SceneLoader::prototype(std::string_view name, int baseDepth, std::st
         return nullptr;
     }
     auto file = resources_.templatePath(name);
-    std::string text;
-    if (!readFile(file, text)) {
-        if (error) *error = file.string() + ": can't be read";
+    std::string text, why;
+    if (!Resources::readAuthoredFile(file, text, why)) {
+        if (error) *error = file.string() + ": " + why;
         return nullptr;
     }
     Scene staging("staging");
