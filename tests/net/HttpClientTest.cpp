@@ -185,6 +185,12 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsUrlsAreSent) {
         EXPECT_FALSE(got->message.empty());
     }
     EXPECT_EQ(http().inFlight(), 0u) << "nothing was handed to the worker";
+    // Schemes are compared as URLs compare them, without regard to case.
+    std::string upper = server.url("/hello");
+    upper.replace(0, 4, "HTTP");
+    auto r = fetch(upper);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->ok()) << r->message;
 }
 
 TEST_F(HttpClientTest, BadHeadersAreRefused) {

@@ -171,6 +171,15 @@ struct HttpClient::Worker {
         t->id = add.id;
         t->maxBody = add.settings.maxBodyBytes;
         t->easy = curl_easy_init();
+        if (!t->easy) {  // out of memory: a failure the requester hears of, not a crash
+            HttpResponse failed;
+            failed.error = HttpError::Protocol;
+            failed.message = "no memory for another transfer";
+            std::lock_guard lock(mutex);
+            finished.emplace_back(add.id, std::move(failed));
+            --inFlight;
+            return;
+        }
         const HttpSettings& s = add.settings;
         CURL* e = t->easy;
         curl_easy_setopt(e, CURLOPT_URL, add.request.url.c_str());
