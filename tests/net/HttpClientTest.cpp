@@ -47,6 +47,10 @@ void addRoutes(LoopbackServer& server) {
             return sink.write(chunk.data(), chunk.size());
         });
     });
+    // Compressible text: sent gzip- or brotli-encoded, a hundred bytes or so on the wire.
+    r.Get("/zeros", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(100'000, '0'), "text/plain");
+    });
     r.Get("/hang", [&server](const httplib::Request&, httplib::Response& res) {
         server.hold();
         res.set_content("late", "text/plain");
@@ -105,6 +109,9 @@ TEST_F(HttpClientTest, OutcomesAndErrorKinds) {
         {"body of exactly the cap", "/big", [](auto& s) { s.maxBodyBytes = 2048; }, HttpError::None, 200, std::string(2048, 'x')},
         {"announced body past the cap", "/big", [](auto& s) { s.maxBodyBytes = 2047; }, HttpError::TooLarge, 200, ""},
         {"streamed body past the cap", "/big-chunked", [](auto& s) { s.maxBodyBytes = 1000; }, HttpError::TooLarge, 200, ""},
+        {"compressed body decoded", "/zeros", {}, HttpError::None, 200, std::string(100'000, '0')},
+        {"compressed body past the cap once decoded", "/zeros", [](auto& s) { s.maxBodyBytes = 10'000; },
+         HttpError::TooLarge, 200, ""},
         {"slow server past the total timeout", "/hang", [](auto& s) { s.totalTimeout = 0.2; }, HttpError::Timeout, 0, ""},
     };
     const HttpSettings defaults = http().settings();
@@ -134,6 +141,12 @@ TEST_F(HttpClientTest, HeadersOfTheFinalResponseAndTheBodyAsBytes) {
     auto landed = fetch(server.url("/redirect/2"));
     ASSERT_TRUE(landed);
     EXPECT_EQ(landed->header("Location"), "");
+    // The compressed cases of the outcome table are compressed indeed, and arrive decoded.
+    auto zeros = fetch(server.url("/zeros"));
+    ASSERT_TRUE(zeros);
+    EXPECT_NE(zeros->header("Content-Encoding"), "");
+    EXPECT_LT(std::stoul(std::string(zeros->header("Content-Length"))), 10'000u);
+    EXPECT_EQ(zeros->body.size(), 100'000u);
 }
 
 TEST_F(HttpClientTest, PostSendsItsBodyAndHeadersAndNeverLogsThem) {
