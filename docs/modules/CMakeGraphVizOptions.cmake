@@ -5,4 +5,4 @@ set(GRAPHVIZ_EXECUTABLES FALSE)
 set(GRAPHVIZ_GENERATE_PER_TARGET FALSE)
 set(GRAPHVIZ_GENERATE_DEPENDERS FALSE)
 set(GRAPHVIZ_IGNORE_TARGETS "^trellis_warnings$" "^trellis_bench_support$" "GTest" "gtest" "gmock"
-    "benchmark" "Threads" "^-" "^trellis_app$" "^/" "CLI11")
+    "benchmark" "Threads" "^-" "^trellis_app$" "^/" "CLI11" "^PkgConfig::TEST_")

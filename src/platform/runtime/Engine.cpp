@@ -30,6 +30,7 @@ Engine::Engine(EngineSettings settings)
       app_(emplace<Application>(settings_.app, log())),
       prefs_(emplace<Preferences>(preferencesFile(settings_, app_), log())),
       input_(local<Input>()),
+      http_(emplace<HttpClient>(settings_.http, log())),
       physics_(emplace<PhysicsWorld>(world(), log())),
       navigation_(emplace<NavMesh>(world(), log())) {
     // Each opened scene gets the navigation mesh of its static boxes, built when first asked for.
@@ -102,6 +103,9 @@ void Engine::frame(double realTime) {
     }
     t.inFixedStep = false;
     t.deltaTime = gameDelta;
+
+    // The one point of the frame where HTTP results reach their requesters.
+    http_.deliver();
 
     world().runPhase(kUpdate);
     scheduler().tick();

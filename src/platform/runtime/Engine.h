@@ -11,6 +11,7 @@
 #include "platform/device/Application.h"
 #include "platform/core/Context.h"
 #include "platform/device/Input.h"
+#include "platform/net/HttpClient.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/data/Preferences.h"
@@ -26,6 +27,8 @@ struct EngineSettings {
     ApplicationSettings app;
     // Where the preference store lives; default "<data folder>/preferences.db".
     std::optional<std::filesystem::path> preferencesFile;
+    // Timeouts, body cap, redirects, CA file and user agent of the HTTP client.
+    HttpSettings http;
 };
 
 std::filesystem::path defaultAssetRoot();
@@ -43,6 +46,7 @@ public:
     Application& app() { return app_; }
     Preferences& prefs() { return prefs_; }
     Input& input() { return input_; }
+    HttpClient& http() { return http_; }
     PhysicsWorld& physics() { return physics_; }
     NavMesh& navigation() { return navigation_; }
 
@@ -54,8 +58,8 @@ public:
         timeScaleHooks_.push_back(std::move(hook));
     }
 
-    // Runs one frame whose real time (seconds since start) is `realTime`:
-    // starts, fixed steps, updates, routines and delayed calls, late updates, end of frame.
+    // Runs one frame whose real time (seconds since start) is `realTime`: starts, fixed steps,
+    // finished HTTP requests, updates, routines and delayed calls, late updates, end of frame.
     void frame(double realTime);
     // Called once per fixed step after the components' fixedUpdate and the physics step.
     void setFixedStepHook(std::function<void(double)> hook) { fixedHook_ = std::move(hook); }
@@ -76,6 +80,7 @@ private:
     Application& app_;
     Preferences& prefs_;
     Input& input_;
+    HttpClient& http_;
     PhysicsWorld& physics_;
     NavMesh& navigation_;
     std::function<void(double)> fixedHook_;
