@@ -22,7 +22,7 @@ struct Factory {
 };
 
 struct Hooks {
-    std::vector<std::pair<int, std::function<void(const FlurryEventsHandler::Posted&)>>> list;
+    std::vector<std::pair<int, std::function<void(const FlurryEventsHandler::Counted&)>>> list;
     int next = 1;
 };
 
@@ -30,7 +30,7 @@ struct Hooks {
 
 void FlurryEventsHandler::useBackend(BackendFactory make) { engine::perEngine<Factory>().make = std::move(make); }
 
-int FlurryEventsHandler::subscribe(std::function<void(const Posted&)> hook) {
+int FlurryEventsHandler::subscribe(std::function<void(const Counted&)> hook) {
     Hooks& hooks = engine::perEngine<Hooks>();
     hooks.list.emplace_back(hooks.next, std::move(hook));
     return hooks.next++;
@@ -64,9 +64,9 @@ void FlurryEventsHandler::awake() {
 
     // The outbox first: posts are kept from now on, whether the store is ready or not.
     client_ = std::make_unique<store::StoreClient>(engine::app().dataFolder() / kOutboxFile, engine::log());
-    client_->onSent([this](const std::string& eventName, const store::Status& status) {
+    client_->onSent([this](const store::OutboxEntry& entry, const store::Status& status) {
         // A refused counter was logged by the client; only a counted event is registered.
-        if (status.ok()) CheckAndAddCollection(eventName);
+        if (status.ok()) counted(entry);
     });
     ports::provide<ports::Analytics>(this);
 }
@@ -128,10 +128,19 @@ void FlurryEventsHandler::AddEventData(const std::string& eventName, const std::
     store::Write counter = store::Write::merge({eventName, day}, store::Fields::object());
     counter.increment({eventParameter, stringValue}, 1);
     client_->enqueue({std::move(counter)}, eventName);
-    const Posted posted{eventName, eventParameter, stringValue, day};
-    // A copy: a hook may subscribe or unsubscribe.
-    const auto hooks = engine::perEngine<Hooks>().list;
-    for (const auto& [id, hook] : hooks) hook(posted);
+}
+
+void FlurryEventsHandler::counted(const store::OutboxEntry& entry) {
+    // Entries are this facade's own: one counter write, one increment of parameter / value.
+    if (entry.writes.size() == 1 && entry.writes[0].increments.size() == 1 &&
+        entry.writes[0].increments[0].field.size() == 2) {
+        const store::Write& w = entry.writes[0];
+        const Counted c{w.document.collection, w.increments[0].field[0], w.increments[0].field[1], w.document.id};
+        // A copy: a hook may subscribe or unsubscribe.
+        const auto hooks = engine::perEngine<Hooks>().list;
+        for (const auto& [id, hook] : hooks) hook(c);
+    }
+    CheckAndAddCollection(entry.note);
 }
 
 void FlurryEventsHandler::CheckAndAddCollection(const std::string& collectionName) {

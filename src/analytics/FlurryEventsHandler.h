@@ -56,11 +56,11 @@ public:
     using BackendFactory = std::function<std::unique_ptr<store::DocumentStore>()>;
     static void useBackend(BackendFactory make);
 
-    // Every accepted post, for the transcript (current engine).
-    struct Posted {
+    // Every post once the store has counted it, for the transcript (current engine).
+    struct Counted {
         std::string event, parameter, value, document;
     };
-    static int subscribe(std::function<void(const Posted&)> hook);
+    static int subscribe(std::function<void(const Counted&)> hook);
     static void unsubscribe(int id);
 
     store::StoreClient* client() const { return client_.get(); }
@@ -72,6 +72,7 @@ protected:
 private:
     void AddEventData(const std::string& eventName, const std::string& eventParameter, const std::string& stringValue);
     void CheckAndAddCollection(const std::string& collectionName);
+    void counted(const store::OutboxEntry& entry);
     void registerNext();
     void connect();
 

@@ -115,7 +115,7 @@ TEST_F(Facade, TheFourFormsOfPostReachTheSameCounter) {
     open("Quiet");
     at("2025-03-07 09:30:00");
     std::vector<std::string> heard;
-    FlurryEventsHandler::subscribe([&](const FlurryEventsHandler::Posted& p) {
+    FlurryEventsHandler::subscribe([&](const FlurryEventsHandler::Counted& p) {
         heard.push_back(p.event + " " + p.parameter + "=" + p.value + " @" + p.document);
     });
     ports::Analytics* port = ports::get<ports::Analytics>();

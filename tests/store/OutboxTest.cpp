@@ -51,7 +51,7 @@ struct OutboxTest : ::testing::Test {
 
     std::unique_ptr<StoreClient> makeClient(StoreClient::Options options = {}) {
         auto client = std::make_unique<StoreClient>(outboxFile, folder.log, options);
-        client->onSent([this](const std::string& note, const Status& s) { sent.push_back(note + ":" + codeName(s.code)); });
+        client->onSent([this](const OutboxEntry& e, const Status& s) { sent.push_back(e.note + ":" + codeName(s.code)); });
         return client;
     }
     void attachPlanned(StoreClient& client) {

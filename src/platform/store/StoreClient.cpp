@@ -70,7 +70,7 @@ void StoreClient::finished(const std::vector<OutboxEntry>& batch, const Status& 
     auto done = [&](const Status& outcome) {
         outbox_.removeThrough(batch.back().seq);
         for (const OutboxEntry& entry : batch)
-            if (sent_) sent_(entry.note, outcome);
+            if (sent_) sent_(entry, outcome);
     };
     if (status.ok()) {
         if (failures_ > 0)

@@ -52,7 +52,7 @@ public:
     // Queues writes applied together, durably, before returning. `note` comes back with the outcome.
     void enqueue(std::vector<Write> writes, std::string note);
     // The outcome of each queued entry, this run's and those left by earlier runs.
-    using Sent = std::function<void(const std::string& note, const Status& status)>;
+    using Sent = std::function<void(const OutboxEntry& entry, const Status& status)>;
     void onSent(Sent listener) { sent_ = std::move(listener); }
 
     // Reads the document, asks `decide` for the writes to make from it (none: nothing to do), and
