@@ -7,6 +7,7 @@
 #include "platform/store/EmbeddedStore.h"
 #include "platform/runtime/Engine.h"
 #include "ports/Port.h"
+#include "store/StoreFixtures.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -252,6 +253,51 @@ TEST_F(Facade, APostWithAnEmptyNameIsRefusedWithOneErrorAndTheGameGoesOn) {
     EXPECT_NE(t->errors[0].find("a post needs an event, a parameter and a value"), std::string::npos);
     drain();
     EXPECT_EQ(registry(), json());
+}
+
+// A refused counter ends its post, logged, without registering; a registry the store cannot read
+// ends only the registration, logged, and the next count of the event registers it.
+TEST_F(Facade, FailuresEndOnlyTheirStepAndTheNextPostRegistersAgain) {
+    struct Case {
+        const char* name;
+        store_fixtures::Outcome firstCommit;
+        int failingGets;
+        const char* error;
+        json countAfterTwo;
+    };
+    const Case cases[] = {
+        {"the counter write is refused", {store_fixtures::Outcome::Kind::Fail, store::Code::PermissionDenied}, 0,
+         "store: a queued write to LevelComplete/07-Mar-25 was refused", json{{"Level", {{"1", 1}}}}},
+        {"the registry cannot be read", {}, 1, "analytics: registering LevelComplete in All Collection Names/Collections failed",
+         json{{"Level", {{"1", 2}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.reset();
+        t = std::make_unique<TestEngine>(fixtures(), "analytics");
+        store_fixtures::PlannedStore* planned = nullptr;
+        const std::filesystem::path file = t->dataDir() / FlurryEventsHandler::kStoreFile;
+        FlurryEventsHandler::useBackend([&, file] {
+            auto backend = std::make_unique<store_fixtures::PlannedStore>(
+                std::make_unique<store::EmbeddedStore>(file, t->engine().log()));
+            planned = backend.get();
+            planned->plan = {c.firstCommit};
+            planned->failingGets = c.failingGets;
+            return backend;
+        });
+        open("Quiet");
+        at("2025-03-07 10:00:00");
+        facade().PostEvent(GameEvent::LevelComplete, 1, EventParameter::Level);
+        drain();
+        ASSERT_EQ(t->errors.size(), 1u);
+        EXPECT_NE(t->errors[0].find(c.error), std::string::npos) << t->errors[0];
+        EXPECT_EQ(registry(), json());
+        facade().PostEvent(GameEvent::LevelComplete, 1, EventParameter::Level);
+        drain();
+        EXPECT_EQ(document("LevelComplete", "07-Mar-25"), c.countAfterTwo);
+        EXPECT_EQ(registry(), (json{{"1", "LevelComplete"}}));
+        EXPECT_EQ(t->errors.size(), 1u);
+    }
 }
 
 }  // namespace

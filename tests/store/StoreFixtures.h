@@ -48,10 +48,20 @@ public:
     std::vector<std::size_t> commitSizes;    // every commit tried, in order
     std::vector<double> commitTimes;         // set by the test's clock
     double now = 0;
+    int failingGets = 0;                     // the next reads answer Unavailable
 
     store::EmbeddedStore& inner() { return *inner_; }
 
-    void get(const store::DocumentPath& path, GetDone done) override { inner_->get(path, std::move(done)); }
+    void get(const store::DocumentPath& path, GetDone done) override {
+        if (failingGets > 0) {
+            --failingGets;
+            due_.push_back([done = std::move(done)] {
+                done(store::Status::error(store::Code::Unavailable, "planned"), store::Document{});
+            });
+            return;
+        }
+        inner_->get(path, std::move(done));
+    }
     void commit(std::vector<store::Write> writes, CommitDone done) override {
         commitSizes.push_back(writes.size());
         commitTimes.push_back(now);
