@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analytics/FlurryEventsHandler.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/runtime/Engine.h"
@@ -70,6 +71,10 @@ void Transcript::attach(engine::Engine& e) {
     });
     e.app().subscribeOpenUrl([with](std::string_view address) {
         with([&](Transcript& t) { t.event(fmt::format("open address: {}", address)); });
+    });
+    // Per engine, like the listener's hooks below.
+    FlurryEventsHandler::subscribe([with](const FlurryEventsHandler::Counted& p) {
+        with([&](Transcript& t) { t.event(fmt::format("analytics: {} {}={}", p.event, p.parameter, p.value)); });
     });
     // The listener's hooks belong to the current engine, which is `e` while it is attached.
     engine::AudioListener::subscribe([with](const engine::SoundPlayed& s) {

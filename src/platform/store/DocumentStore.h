@@ -1,0 +1,32 @@
+#pragma once
+// A document store backend: what the client sends to a service. Two operations, as Firestore's
+// REST surface has: read one document, and commit a list of writes atomically (at most
+// kMaxWritesPerCommit). Results never arrive during the call: a backend delivers them from
+// `poll()`, which the client calls once per frame on the main thread, so callers see the same
+// order whether the store is a file here or a service far away.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/store/Document.h"
+
+namespace store {
+
+inline constexpr std::size_t kMaxWritesPerCommit = 500;
+
+class DocumentStore {
+public:
+    using GetDone = std::function<void(const Status&, const Document&)>;
+    using CommitDone = std::function<void(const Status&)>;
+
+    virtual ~DocumentStore() = default;
+    virtual void get(const DocumentPath& path, GetDone done) = 0;
+    // All writes or none. A commit of more than kMaxWritesPerCommit writes fails with InvalidArgument.
+    virtual void commit(std::vector<Write> writes, CommitDone done) = 0;
+    // Delivers the results that are due; callbacks may start new operations.
+    virtual void poll() = 0;
+    // For log lines: "the embedded store /data/store.db".
+    virtual std::string describe() const = 0;
+};
+
+}  // namespace store

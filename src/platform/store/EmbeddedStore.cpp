@@ -1,0 +1,143 @@
+#include "platform/store/EmbeddedStore.h"
+
+#include <sqlite3.h>
+
+#include <map>
+
+#include "platform/store/SqliteFile.h"
+
+namespace store {
+
+namespace {
+
+// The update time is one counter per file, raised by each commit: a precondition on it detects any
+// write in between, from this process or another.
+constexpr SqliteSchema kSchema{0x54524C44, 1, R"sql(
+BEGIN;
+CREATE TABLE documents(
+  collection  TEXT NOT NULL,
+  id          TEXT NOT NULL,
+  fields      TEXT NOT NULL,
+  update_time INTEGER NOT NULL,
+  PRIMARY KEY (collection, id)
+) WITHOUT ROWID;
+CREATE TABLE clock(only INTEGER PRIMARY KEY CHECK (only = 0), last INTEGER NOT NULL);
+INSERT INTO clock VALUES (0, 0);
+PRAGMA application_id = 1414679620;
+PRAGMA user_version = 1;
+COMMIT;
+)sql"};
+
+struct Statement {
+    sqlite3_stmt* st = nullptr;
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
+    ~Statement() { sqlite3_finalize(st); }
+    Statement& text(int i, const std::string& s) {
+        sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& integer(int i, sqlite3_int64 v) {
+        sqlite3_bind_int64(st, i, v);
+        return *this;
+    }
+};
+
+}  // namespace
+
+EmbeddedStore::EmbeddedStore(std::filesystem::path file, engine::Log& log) : file_(std::move(file)) {
+    db_ = openSqliteFile(file_, kSchema, "the embedded document store", log);
+    persistent_ = db_ != nullptr;
+    if (!db_) {
+        sqlite3_open(":memory:", &db_);
+        execute(db_, kSchema.create);
+    }
+}
+
+EmbeddedStore::~EmbeddedStore() { sqlite3_close(db_); }
+
+std::string EmbeddedStore::describe() const { return "the embedded store " + file_.string(); }
+
+Status EmbeddedStore::read(const DocumentPath& path, Document& out) {
+    out = Document{};
+    Statement q(db_, "SELECT fields, update_time FROM documents WHERE collection = ?1 AND id = ?2");
+    if (!q.st) return Status::error(Code::Internal, describe() + ": " + sqlite3_errmsg(db_));
+    q.text(1, path.collection).text(2, path.id);
+    const int rc = sqlite3_step(q.st);
+    if (rc == SQLITE_DONE) return {};
+    if (rc != SQLITE_ROW) return Status::error(Code::Unavailable, describe() + ": " + sqlite3_errmsg(db_));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0));
+    Fields fields = Fields::parse(text ? text : "", nullptr, false);
+    if (!fields.is_object())
+        return Status::error(Code::Internal, describe() + ": the fields of " + path.text() + " are unreadable");
+    out.exists = true;
+    out.fields = std::move(fields);
+    out.updateTime = sqlite3_column_int64(q.st, 1);
+    return {};
+}
+
+void EmbeddedStore::get(const DocumentPath& path, GetDone done) {
+    Document doc;
+    Status status = read(path, doc);
+    due_.push_back([done = std::move(done), status = std::move(status), doc = std::move(doc)] { done(status, doc); });
+}
+
+void EmbeddedStore::commit(std::vector<Write> writes, CommitDone done) {
+    Status status = writes.size() > kMaxWritesPerCommit
+                        ? Status::error(Code::InvalidArgument, "a commit holds at most 500 writes, not " +
+                                                                   std::to_string(writes.size()))
+                        : apply(writes);
+    due_.push_back([done = std::move(done), status = std::move(status)] { done(status); });
+}
+
+// One transaction: every document the writes touch is read once, changed in memory in write order,
+// and written back with the commit's update time.
+Status EmbeddedStore::apply(const std::vector<Write>& writes) {
+    std::string error;
+    if (!execute(db_, "BEGIN IMMEDIATE", &error)) return Status::error(Code::Unavailable, describe() + ": " + error);
+    auto fail = [&](Status s) {
+        execute(db_, "ROLLBACK");
+        return s;
+    };
+    sqlite3_int64 time = 0;
+    {
+        Statement q(db_, "SELECT last FROM clock WHERE only = 0");
+        if (!q.st || sqlite3_step(q.st) != SQLITE_ROW)
+            return fail(Status::error(Code::Internal, describe() + ": its clock is unreadable"));
+        time = sqlite3_column_int64(q.st, 0) + 1;
+    }
+    std::map<std::pair<std::string, std::string>, Document> touched;
+    for (const Write& w : writes) {
+        auto key = std::make_pair(w.document.collection, w.document.id);
+        auto it = touched.find(key);
+        if (it == touched.end()) {
+            Document doc;
+            if (Status s = read(w.document, doc); !s.ok()) return fail(s);
+            it = touched.emplace(key, std::move(doc)).first;
+        }
+        if (Status s = applyWrite(w, it->second); !s.ok()) return fail(s);
+    }
+    for (const auto& [key, doc] : touched) {
+        Statement up(db_,
+                     "INSERT INTO documents(collection, id, fields, update_time) VALUES (?1, ?2, ?3, ?4) "
+                     "ON CONFLICT(collection, id) DO UPDATE SET fields = excluded.fields, "
+                     "update_time = excluded.update_time");
+        // Text that is not UTF-8 is stored with U+FFFD in its place rather than refused: the count survives.
+        up.text(1, key.first).text(2, key.second).text(3, doc.fields.dump(-1, ' ', false, Fields::error_handler_t::replace)).integer(4, time);
+        if (!up.st || sqlite3_step(up.st) != SQLITE_DONE)
+            return fail(Status::error(Code::Unavailable, describe() + ": " + sqlite3_errmsg(db_)));
+    }
+    Statement tick(db_, "UPDATE clock SET last = ?1 WHERE only = 0");
+    tick.integer(1, time);
+    if (!tick.st || sqlite3_step(tick.st) != SQLITE_DONE || !execute(db_, "COMMIT", &error))
+        return fail(Status::error(Code::Unavailable, describe() + ": " + (error.empty() ? sqlite3_errmsg(db_) : error)));
+    return {};
+}
+
+void EmbeddedStore::poll() {
+    // Only what was due when the poll began: an operation a callback starts answers next time.
+    std::deque<std::function<void()>> now;
+    now.swap(due_);
+    for (auto& deliver : now) deliver();
+}
+
+}  // namespace store

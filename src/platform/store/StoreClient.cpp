@@ -1,0 +1,163 @@
+#include "platform/store/StoreClient.h"
+
+#include <algorithm>
+
+namespace store {
+
+struct TransactionRun {
+    DocumentPath path;
+    StoreClient::Decide decide;
+    std::function<void(const Status&)> done;
+    int attempts = 0;
+};
+
+StoreClient::StoreClient(std::filesystem::path outboxFile, engine::Log& log, Options options)
+    : log_(log), options_(options), outbox_(std::move(outboxFile), log), self_(std::make_shared<StoreClient*>(this)) {
+    options_.maxWritesPerCommit = std::clamp<std::size_t>(options_.maxWritesPerCommit, 2, kMaxWritesPerCommit);
+}
+
+StoreClient::~StoreClient() = default;
+
+void StoreClient::attach(std::unique_ptr<DocumentStore> backend) { backend_ = std::move(backend); }
+
+void StoreClient::enqueue(std::vector<Write> writes, std::string note) {
+    for (const Write& w : writes)
+        if (w.precondition.kind != Precondition::Kind::None) {
+            // The receipt's precondition is what tells a resent commit; an entry's own would blur it.
+            log_.error("store: a queued write to " + w.document.text() + " may not carry a precondition; refused");
+            return;
+        }
+    outbox_.append(std::move(writes), std::move(note));
+}
+
+void StoreClient::step(double now) {
+    now_ = now;
+    if (!backend_) return;
+    backend_->poll();
+    if (!inFlight_ && now_ >= retryAt_) send(now);
+}
+
+void StoreClient::send(double now) {
+    sentAt_ = now;
+    std::vector<OutboxEntry> batch;
+    std::vector<Write> writes;
+    for (const OutboxEntry& entry : outbox_.entries()) {
+        const std::size_t need = entry.writes.size() + 1;  // its writes and its receipt
+        const bool single = entry.seq <= singlesThrough_;
+        if (!batch.empty() && (single || writes.size() + need > options_.maxWritesPerCommit)) break;
+        if (need > options_.maxWritesPerCommit) {
+            // Can never be committed; found before anything else of this commit, so dropped alone.
+            const Status status = Status::error(Code::InvalidArgument, "an entry of " + std::to_string(entry.writes.size()) +
+                                                                           " writes does not fit in one commit");
+            finished({entry}, status);
+            return;
+        }
+        writes.insert(writes.end(), entry.writes.begin(), entry.writes.end());
+        writes.push_back(Write::set({kReceiptCollection, entry.id}, Fields::object()).require(Precondition::missing()));
+        batch.push_back(entry);
+        if (single) break;
+    }
+    if (batch.empty()) return;
+    inFlight_ = true;
+    std::weak_ptr<StoreClient*> cell = self_;
+    backend_->commit(std::move(writes), [cell, batch = std::move(batch)](const Status& status) {
+        if (auto self = cell.lock()) (*self)->finished(batch, status);
+    });
+}
+
+void StoreClient::finished(const std::vector<OutboxEntry>& batch, const Status& status) {
+    inFlight_ = false;
+    auto done = [&](const Status& outcome) {
+        outbox_.removeThrough(batch.back().seq);
+        for (const OutboxEntry& entry : batch)
+            if (sent_) sent_(entry, outcome);
+    };
+    if (status.ok()) {
+        if (failures_ > 0)
+            log_.info("store: " + backend_->describe() + " answers again after " + std::to_string(failures_) +
+                      " failed attempts");
+        failures_ = 0;
+        backoff_ = 0;
+        // A single entry that was applied only now was never sent before; nor were those after it
+        // (one commit in flight, in order), so they may go in batches again.
+        if (batch.size() == 1) singlesThrough_ = 0;
+        done(status);
+        return;
+    }
+    if (status.transient()) {
+        ++failures_;
+        backoff_ = options_.firstBackoff;
+        for (int i = 1; i < failures_ && backoff_ < options_.maxBackoff; ++i) backoff_ *= 2;
+        backoff_ = std::min(backoff_, options_.maxBackoff);
+        // Counted from the attempt, not from its answer, so a slow answer doesn't stretch the wait.
+        retryAt_ = sentAt_ + backoff_;
+        // Once per outage, not once per attempt.
+        if (failures_ == 1)
+            log_.error("store: " + backend_->describe() + " did not take " + std::to_string(outbox_.entries().size()) +
+                       " queued entries (" + codeName(status.code) + ": " + status.message +
+                       "); they wait and are sent again with back-off");
+        return;
+    }
+    if (batch.size() > 1) {
+        singlesThrough_ = batch.back().seq;
+        return;
+    }
+    failures_ = 0;
+    backoff_ = 0;
+    if (status.code == Code::FailedPrecondition) {
+        // Only the receipt has a precondition: this entry was applied by an earlier commit whose
+        // answer never arrived.
+        done(Status{});
+        return;
+    }
+    const std::string target = batch.front().writes.empty() ? "(nothing)" : batch.front().writes.front().document.text();
+    log_.error("store: a queued write to " + target + " was refused by " + backend_->describe() + " (" +
+               codeName(status.code) + ": " + status.message + ") and is dropped");
+    done(status);
+}
+
+void StoreClient::transaction(const DocumentPath& path, Decide decide, std::function<void(const Status&)> done) {
+    auto run = std::make_shared<TransactionRun>();
+    run->path = path;
+    run->decide = std::move(decide);
+    run->done = std::move(done);
+    attempt(std::move(run));
+}
+
+void StoreClient::attempt(std::shared_ptr<TransactionRun> run) {
+    if (!backend_) {
+        run->done(Status::error(Code::Unavailable, "the document store is not ready"));
+        return;
+    }
+    ++run->attempts;
+    std::weak_ptr<StoreClient*> cell = self_;
+    backend_->get(run->path, [cell, run](const Status& status, const Document& doc) {
+        auto self = cell.lock();
+        if (!self) return;
+        if (!status.ok()) {
+            run->done(status);
+            return;
+        }
+        std::vector<Write> writes = run->decide(doc);
+        if (writes.empty()) {
+            run->done(Status{});
+            return;
+        }
+        // What makes it a transaction: the document must still be as it was read.
+        for (Write& w : writes)
+            if (w.document == run->path)
+                w.require(doc.exists ? Precondition::updatedAt(doc.updateTime) : Precondition::missing());
+        StoreClient* client = *self;
+        client->backend_->commit(std::move(writes), [cell, run](const Status& result) {
+            auto again = cell.lock();
+            if (!again) return;
+            StoreClient* c = *again;
+            if (result.code == Code::FailedPrecondition && run->attempts < c->options_.transactionAttempts)
+                c->attempt(run);
+            else
+                run->done(result);
+        });
+    });
+}
+
+}  // namespace store

@@ -1,0 +1,37 @@
+// Helper for the kill test: queues posts through the client (sending some of them to the embedded
+// store on the way), says "queued" and waits on stdin for the SIGKILL that ends it. It never exits
+// cleanly before that, or the test would check a clean close instead of a kill.
+//
+//   outbox_child <folder> <posts>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/store/EmbeddedStore.h"
+#include "platform/store/StoreClient.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: outbox_child <folder> <posts>\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    const int posts = std::atoi(argv[2]);
+    engine::Log log;
+    store::StoreClient client(folder / "store-outbox.db", log);
+    client.attach(std::make_unique<store::EmbeddedStore>(folder / "store.db", log));
+    double now = 0;
+    for (int i = 0; i < posts; ++i) {
+        store::Write w = store::Write::merge({"LevelComplete", "07-Mar-25"}, store::Fields::object());
+        w.increment({"Level", std::to_string(i % 3 + 1)});
+        client.enqueue({w}, "LevelComplete");
+        // Every few posts a frame: some commits are answered, one is left in flight.
+        if (i % 7 == 0) client.step(now += 1.0 / 60);
+    }
+    std::printf("queued\n");
+    std::fflush(stdout);
+    std::getchar();
+    std::_Exit(3);
+}
