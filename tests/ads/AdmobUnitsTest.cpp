@@ -15,9 +15,7 @@
 #include "ads/AppOpenAdManager.h"
 #include "ads/PersistentAdsGroup.h"
 #include "platform/sims/AdSimulation.h"
-#include "ports/BannerVisibility.h"
 #include "ports/Port.h"
-#include "ports/SecondNetworkAppOpen.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -28,27 +26,6 @@ using Trellis::AdsHandler;
 using Trellis::AdsSettings;
 using Trellis::AppOpenAdManager;
 
-namespace fakes {
-
-class FakeBanners final : public Provided<ports::BannerVisibility> {
-public:
-    using Provided::Provided;
-    void HideAllBanners() override { record("banners.HideAllBanners()"); }
-    void ShowCurrentPresetBanners() override { record("banners.ShowCurrentPresetBanners()"); }
-};
-
-class FakeSecondAppOpen final : public Provided<ports::SecondNetworkAppOpen> {
-public:
-    using Provided::Provided;
-    bool ready = false;
-    bool IsAppOpenReady() override {
-        record("second.IsAppOpenReady()");
-        return ready;
-    }
-    void ShowAppOpen() override { record("second.ShowAppOpen()"); }
-};
-
-}  // namespace fakes
 
 namespace {
 
@@ -223,6 +200,39 @@ TEST_F(InterstitialUnit, TheFacadeShowsItHalfASecondOfRealTimeAfterALevelEnds) {
     ASSERT_TRUE(until([&] { return onScreen(AdKind::Interstitial); }, 2));
     EXPECT_NEAR(now() - asked, 0.5, 0.05);
     EXPECT_EQ(sim.adOnScreen()->adUnitId, kInterstitial);
+}
+
+// Each unit provides its port from creation to destruction, and leaves a stand-in already there.
+struct ProviderCase {
+    const char* name;
+    std::function<Component*(Units&)> make;
+    std::function<Component*()> provided;  // the port's provider as a component, or null
+};
+
+TEST_F(Units, EachUnitProvidesItsPortUntilItsGroupGoesAndKeepsAStandInAlreadyThere) {
+    const std::vector<ProviderCase> cases = {
+        {"interstitials", [](Units& u) -> Component* { return u.makeUnit<AdmobInterstitial>("AdmobInterstitial"); },
+         [] { return dynamic_cast<Component*>(ports::get<ports::FirstNetworkInterstitials>()); }},
+        {"rewarded", [](Units& u) -> Component* { return u.makeUnit<AdmobRewarded>("AdmobRewarded"); },
+         [] { return dynamic_cast<Component*>(ports::get<ports::FirstNetworkRewarded>()); }},
+        {"app-open", [](Units& u) -> Component* { return u.makeUnit<AppOpenAdManager>("AppOpenAdManager"); },
+         [] { return dynamic_cast<Component*>(ports::get<ports::AppOpenAds>()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        group = nullptr;
+        Component* unit = c.make(*this);
+        d.step();
+        EXPECT_EQ(c.provided(), unit);
+        w.destroy(group);
+        d.step();
+        EXPECT_EQ(c.provided(), nullptr);
+    }
+    // A stand-in provided first stays: the scene's unit doesn't take its port.
+    fakes::FakeFirstInterstitials standIn{calls};
+    group = nullptr;
+    makeUnit<AdmobInterstitial>("AdmobInterstitial");
+    EXPECT_EQ(ports::get<ports::FirstNetworkInterstitials>(), &standIn);
 }
 
 TEST_F(Units, ADuplicateGroupDestroysItselfAndTheFirstKeepsServing) {
