@@ -64,6 +64,8 @@ bool AdmobInterstitial::loadedOrReplaced(Slot s) {
 }
 
 void AdmobInterstitial::ShowInsterstitial(bool showBannerAfterInterstitial) {
+    // Reloading now would destroy the ad on screen and lose its close (and the banners after it).
+    if (onScreen_[0]) return;
     if (!showable(Slot::First)) return requestAdInterstitial();
     isToShowBannersAfterInterstitial = showBannerAfterInterstitial;
     onScreen_[0] = true;
@@ -71,6 +73,7 @@ void AdmobInterstitial::ShowInsterstitial(bool showBannerAfterInterstitial) {
 }
 
 void AdmobInterstitial::ShowSecondInsterstitial(bool showBannerAfterInterstitial) {
+    if (onScreen_[1]) return;
     if (!showable(Slot::Second)) return requestSecondAdInterstitial();
     isToShowBannersAfterInterstitial = showBannerAfterInterstitial;
     onScreen_[1] = true;
@@ -86,6 +89,7 @@ void AdmobInterstitial::load(Slot s) {
         ad->destroy();
         ad.reset();
     }
+    onScreen_[static_cast<int>(s)] = false;
     const std::string& id = s == Slot::First ? interstitialAdId : secondInterstitialAdId;
     engine::Ref<AdmobInterstitial> self = this;
     engine::firstNetwork().loadInterstitial(

@@ -41,7 +41,8 @@ public:
 
     bool isInterstitialLoaded() override;
     bool isSecondInterstitialLoaded() override;
-    // Shows the slot's ad when it can be shown; otherwise starts loading that slot and shows nothing.
+    // Shows the slot's ad when it can be shown; otherwise starts loading that slot and shows nothing
+    // (nothing at all while the slot's ad is on screen).
     void ShowInsterstitial(bool showBannerAfterInterstitial) override;
     void ShowSecondInsterstitial(bool showBannerAfterInterstitial) override;
     // (Re)load one slot; also the targets of the delayed retries.

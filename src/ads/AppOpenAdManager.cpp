@@ -62,6 +62,8 @@ void AppOpenAdManager::LoadAppOpenAd(bool isToShowAd) {
     if (appOpenAd) {
         appOpenAd->destroy();
         appOpenAd.reset();
+        // A destroyed ad raises no close: were it on screen, the flag would block every later show.
+        isShowingAd = false;
     }
     isAppStarted = isToShowAd;
     engine::Ref<AppOpenAdManager> self = this;

@@ -143,6 +143,21 @@ TEST_F(InterstitialUnit, BannersHideWhileTheAdIsUpAndComeBackAfterItOnlyWithTheF
     EXPECT_TRUE(t.logged("Second inters"));
 }
 
+TEST_F(InterstitialUnit, AShowRequestWhileTheSlotsAdIsUpLeavesItAndItsBannersAlone) {
+    unit->ShowInsterstitial(true);
+    ASSERT_TRUE(until([&] { return onScreen(AdKind::Interstitial); }, 1));
+    d.step();  // the opened event
+    const int requests = requestsFor(kInterstitial);
+    unit->ShowInsterstitial(false);
+    EXPECT_FALSE(unit->isInterstitialLoaded());
+    EXPECT_EQ(requestsFor(kInterstitial), requests);
+    calls.clear();
+    ASSERT_TRUE(sim.finishAdOnScreen(true));
+    d.step(2);
+    EXPECT_EQ(calls, (fakes::Journal{"banners.ShowCurrentPresetBanners()"}));
+    EXPECT_TRUE(until([&] { return unit->isInterstitialLoaded(); }, 2));
+}
+
 TEST_F(InterstitialUnit, AFailedLoadIsAskedAgainEvery5SecondsOfGameTime) {
     sim.steer(AdNetwork::First, AdKind::Interstitial, kInterstitial).fill = false;
     unit->requestAdInterstitial();  // answered "no fill" after 1 s of real time
