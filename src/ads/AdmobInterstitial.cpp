@@ -1,6 +1,7 @@
 #include "ads/AdmobInterstitial.h"
 
 #include "ads/AdsSettings.h"
+#include "ads/PersistentAdsGroup.h"
 #include "platform/adsdk/AdSdks.h"
 #include "platform/runtime/Engine.h"
 #include "ports/BannerVisibility.h"
@@ -22,12 +23,9 @@ void AdmobInterstitial::bind(engine::ClassBuilder<AdmobInterstitial>& b) {
         .op("ShowSecondInsterstitial", &AdmobInterstitial::ShowSecondInsterstitial);
 }
 
-// The object the unit keeps (and, as a duplicate, destroys): its parent, the ad group.
-static engine::GameObject* groupOf(engine::GameObject* o) { return o->parent() ? o->parent() : o; }
-
 void AdmobInterstitial::awake() {
     if (Instance && Instance.get() != this) {
-        engine::world().destroy(groupOf(gameObject()));
+        engine::world().destroy(adGroupOf(gameObject()));
         return;
     }
     Instance = this;
@@ -37,7 +35,7 @@ void AdmobInterstitial::awake() {
 
 void AdmobInterstitial::start() {
     if (Instance.get() != this) return;
-    engine::world().dontDestroyOnLoad(groupOf(gameObject()));
+    engine::world().dontDestroyOnLoad(adGroupOf(gameObject()));
     interstitialAdId = AdsSettings::getAdmobInsterstitialId();
     secondInterstitialAdId = AdsSettings::getAdmobSecondInsterstitialId();
     requestAdInterstitial();

@@ -2,6 +2,7 @@
 
 #include "ads/AdsHandler.h"
 #include "ads/AdsSettings.h"
+#include "ads/PersistentAdsGroup.h"
 #include "platform/adsdk/AdSdks.h"
 #include "platform/runtime/Engine.h"
 #include "ports/Port.h"
@@ -12,7 +13,6 @@ namespace {
 constexpr double kFirstLoadSeconds = 2;  // game time after the start
 constexpr double kRetrySeconds = 5;      // game time
 
-engine::GameObject* groupOf(engine::GameObject* o) { return o->parent() ? o->parent() : o; }
 
 // The SDK's load call for each kind.
 void loadKind(const std::string& id, engine::AdLoadCallback<engine::RewardedAd> done) {
@@ -35,7 +35,7 @@ const std::string& AdmobRewarded::rewardedInterstitialUnit() { return AdsSetting
 
 void AdmobRewarded::awake() {
     if (Instance && Instance.get() != this) {
-        engine::world().destroy(groupOf(gameObject()));
+        engine::world().destroy(adGroupOf(gameObject()));
         return;
     }
     Instance = this;
@@ -45,7 +45,7 @@ void AdmobRewarded::awake() {
 
 void AdmobRewarded::start() {
     if (Instance.get() != this) return;
-    engine::world().dontDestroyOnLoad(groupOf(gameObject()));
+    engine::world().dontDestroyOnLoad(adGroupOf(gameObject()));
     invoke("LoadAdMobRewardedAd", kFirstLoadSeconds);
     invoke("LoadRewardedInterstitialAd", kFirstLoadSeconds);
 }

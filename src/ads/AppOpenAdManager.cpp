@@ -1,6 +1,7 @@
 #include "ads/AppOpenAdManager.h"
 
 #include "ads/AdsSettings.h"
+#include "ads/PersistentAdsGroup.h"
 #include "platform/adsdk/AdSdks.h"
 #include "platform/runtime/Engine.h"
 #include "ports/BannerVisibility.h"
@@ -17,7 +18,6 @@ void AppOpenAdManager::bind(engine::ClassBuilder<AppOpenAdManager>& b) {
 }
 
 namespace {
-engine::GameObject* groupOf(engine::GameObject* o) { return o->parent() ? o->parent() : o; }
 
 // Asking starts the second network's load when its ad isn't ready.
 bool showSecondNetworkAppOpen() {
@@ -32,7 +32,7 @@ const std::string& AppOpenAdManager::AppOpenID() { return AdsSettings::getAdmobA
 
 void AppOpenAdManager::awake() {
     if (Instance && Instance.get() != this) {
-        engine::world().destroy(groupOf(gameObject()));
+        engine::world().destroy(adGroupOf(gameObject()));
         return;
     }
     engine::Ref<AppOpenAdManager> self = this;
