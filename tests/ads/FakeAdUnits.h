@@ -6,10 +6,12 @@
 #include <string>
 
 #include "ads/AdsHandler.h"
+#include "ports/BannerVisibility.h"
 #include "ports/FirstNetworkInterstitials.h"
 #include "ports/FirstNetworkRewarded.h"
 #include "ports/PromotionInterstitial.h"
 #include "ports/SecondNetworkAds.h"
+#include "ports/SecondNetworkAppOpen.h"
 #include "support/FakePorts.h"
 
 namespace fakes {
@@ -83,6 +85,24 @@ public:
     void showInterstitialPromoDelayed(float delay) override {
         record("promotion.showInterstitialPromoDelayed(" + std::to_string(delay) + ")");
     }
+};
+
+class FakeBanners final : public Provided<ports::BannerVisibility> {
+public:
+    using Provided::Provided;
+    void HideAllBanners() override { record("banners.HideAllBanners()"); }
+    void ShowCurrentPresetBanners() override { record("banners.ShowCurrentPresetBanners()"); }
+};
+
+class FakeSecondAppOpen final : public Provided<ports::SecondNetworkAppOpen> {
+public:
+    using Provided::Provided;
+    bool ready = false;
+    bool IsAppOpenReady() override {
+        record("second.IsAppOpenReady()");
+        return ready;
+    }
+    void ShowAppOpen() override { record("second.ShowAppOpen()"); }
 };
 
 }  // namespace fakes
