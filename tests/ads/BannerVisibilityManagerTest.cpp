@@ -220,4 +220,20 @@ TEST_F(Banners, ASceneChangeEndsAWaitingFollowUpWithoutFallback) {
     EXPECT_EQ(loads(AdNetwork::First, AdKind::Banner, simulated::kAdmobBanner).size(), asked) << "not asked again";
 }
 
+TEST_F(Banners, ASecondManagerGoesWithItsObjectAndTheFirstKeepsServing) {
+    launch(false);
+    d.step();
+    BannerVisibilityManager* first = manager;
+    const std::size_t views = loads(AdNetwork::First, AdKind::Banner, simulated::kAdmobBanner).size();
+    launch(false);  // the launch scene opened again
+    d.step();
+    EXPECT_EQ(BannerVisibilityManager::Instance.get(), first);
+    EXPECT_EQ(ports::get<ports::BannerPresets>(), first);
+    EXPECT_EQ(loads(AdNetwork::First, AdKind::Banner, simulated::kAdmobBanner).size(), views) << "no second set of slots";
+    d.advanceReal(2);
+    openScene();
+    d.step();
+    EXPECT_EQ(banners(), (Shown{"first 320x50 at top"}));
+}
+
 }  // namespace
