@@ -9,10 +9,21 @@
 #include <vector>
 
 #include "FakeAdUnits.h"
+#include "ads/AdmobInterstitial.h"
+#include "ads/AdmobRewarded.h"
 #include "ads/AdsHandler.h"
+#include "ads/AppLovinManager.h"
+#include "ads/AppOpenAdManager.h"
+#include "ads/BannerVisibilityManager.h"
 #include "ads/RewardedVideoHandler.h"
 #include "platform/widgets/Button.h"
+#include "ports/AppOpenAds.h"
+#include "ports/BannerVisibility.h"
+#include "ports/FirstNetworkInterstitials.h"
+#include "ports/FirstNetworkRewarded.h"
 #include "ports/LevelOutcome.h"
+#include "ports/SecondNetworkAds.h"
+#include "ports/SecondNetworkAppOpen.h"
 #include "ports/Port.h"
 #include "support/TestEngine.h"
 
@@ -397,3 +408,38 @@ TEST_F(StartUp, OpeningTheLaunchSceneAgainKeepsTheFirstAdObjectOnly) {
 }
 
 }  // namespace
+
+// The launch scene's long-lived ad object serves every ad port the game and the units call, each
+// through the component that owns the behaviour (nothing is left to a port nobody provides).
+TEST(StartUpScenes, TheAdObjectProvidesEveryAdPort) {
+    TestEngine run{defaultAssetRoot(), "ads-ports"};
+    ASSERT_TRUE(run.engine().scenes().openNow("StartupLoading"));
+    run.driver().step();
+    auto* banners = Trellis::BannerVisibilityManager::Instance.get();
+    auto* second = Trellis::AppLovinManager::Instance.get();
+    ASSERT_NE(banners, nullptr);
+    ASSERT_NE(second, nullptr);
+    struct Case {
+        const char* port;
+        const void* provider;
+        const void* expected;
+    };
+    const Case cases[] = {
+        {"AdMoments", dynamic_cast<const Component*>(ports::get<ports::AdMoments>()), AdsHandler::Instance.get()},
+        {"BannerPresets", dynamic_cast<const Component*>(ports::get<ports::BannerPresets>()), banners},
+        {"BannerVisibility", dynamic_cast<const Component*>(ports::get<ports::BannerVisibility>()), banners},
+        {"SecondNetworkAds", dynamic_cast<const Component*>(ports::get<ports::SecondNetworkAds>()), second},
+        {"SecondNetworkAppOpen", dynamic_cast<const Component*>(ports::get<ports::SecondNetworkAppOpen>()), second},
+        {"FirstNetworkInterstitials", dynamic_cast<const Component*>(ports::get<ports::FirstNetworkInterstitials>()),
+         Trellis::AdmobInterstitial::Instance.get()},
+        {"FirstNetworkRewarded", dynamic_cast<const Component*>(ports::get<ports::FirstNetworkRewarded>()),
+         Trellis::AdmobRewarded::Instance.get()},
+        {"AppOpenAds", dynamic_cast<const Component*>(ports::get<ports::AppOpenAds>()), Trellis::AppOpenAdManager::Instance.get()},
+        {"RewardedFlow", dynamic_cast<const Component*>(ports::get<ports::RewardedFlow>()),
+         Trellis::RewardedVideoHandler::Instance.get()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(c.provider, nullptr) << c.port;
+        EXPECT_EQ(c.provider, c.expected) << c.port;
+    }
+}
