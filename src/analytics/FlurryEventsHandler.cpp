@@ -1,5 +1,7 @@
 #include "analytics/FlurryEventsHandler.h"
 
+#include <filesystem>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -62,13 +64,21 @@ void FlurryEventsHandler::awake() {
     if (!Instance) Instance = engine::Ref<FlurryEventsHandler>(this);
     if (Instance.get() != this) return;
 
-    // The outbox first: posts are kept from now on, whether the store is ready or not.
+    ports::provide<ports::Analytics>(this);
+    // Posts a killed run left behind are sent now; otherwise the outbox (and the store after it)
+    // is opened by the first post, so a launch creates no files and waits for no disk.
+    std::error_code ec;
+    if (std::filesystem::exists(engine::app().dataFolder() / kOutboxFile, ec)) openOutbox();
+}
+
+void FlurryEventsHandler::openOutbox() {
+    if (client_) return;
+    // Posts are kept from now on, whether the store is ready or not.
     client_ = std::make_unique<store::StoreClient>(engine::app().dataFolder() / kOutboxFile, engine::log());
     client_->onSent([this](const store::OutboxEntry& entry, const store::Status& status) {
         // A refused counter was logged by the client; only a counted event is registered.
         if (status.ok()) counted(entry);
     });
-    ports::provide<ports::Analytics>(this);
 }
 
 void FlurryEventsHandler::start() {
@@ -116,7 +126,7 @@ void FlurryEventsHandler::PostEventMain(const std::string& gameEvent, const std:
 
 void FlurryEventsHandler::AddEventData(const std::string& eventName, const std::string& eventParameter,
                                        const std::string& stringValue) {
-    if (!client_) return;
+    if (Instance.get() != this) return;  // a duplicate facade on its way out
     // The store has no empty names; such a post (an event value outside the enumeration, an empty
     // text) would be refused by every commit, so it is refused here, once, with what it was.
     if (eventName.empty() || eventParameter.empty() || stringValue.empty()) {
@@ -127,6 +137,7 @@ void FlurryEventsHandler::AddEventData(const std::string& eventName, const std::
     const std::string day = documentId(engine::clock().now());
     store::Write counter = store::Write::merge({eventName, day}, store::Fields::object());
     counter.increment({eventParameter, stringValue}, 1);
+    openOutbox();
     client_->enqueue({std::move(counter)}, eventName);
 }
 

@@ -75,6 +75,7 @@ private:
     void counted(const store::OutboxEntry& entry);
     void registerNext();
     void connect();
+    void openOutbox();
 
     std::unique_ptr<store::StoreClient> client_;
     std::uint64_t startFrame_ = 0;

@@ -243,12 +243,24 @@ TEST_F(Facade, ALaterFacadeDestroysItsOwnObjectAndTheFirstStaysInChargeAcrossLoa
     EXPECT_EQ(document("NextBtn", "07-Mar-25"), (json{{"Select", {{"5", 1}}}}));
 }
 
+// A launch waits for no disk: the outbox and the store are made by the first post, not before.
+TEST_F(Facade, NoFileIsMadeBeforeTheFirstPost) {
+    open("Quiet");
+    drain();
+    for (const char* file : {FlurryEventsHandler::kOutboxFile, FlurryEventsHandler::kStoreFile})
+        EXPECT_FALSE(std::filesystem::exists(t->dataDir() / file)) << file;
+    facade().PostEvent(GameEvent::LevelSelect, 1, EventParameter::Select);
+    drain();
+    EXPECT_EQ(document("LevelSelect", FlurryEventsHandler::documentId(t->engine().clock().now())), json({{"Select", {{"1", 1}}}}));
+}
+
 TEST_F(Facade, APostWithAnEmptyNameIsRefusedWithOneErrorAndTheGameGoesOn) {
     open("Quiet");
     drain();
     facade().PostEvent(GameEvent::LevelSelect, std::string(""), EventParameter::Select);
     facade().PostEvent(static_cast<GameEvent>(99), 1, EventParameter::Select);
-    EXPECT_TRUE(facade().client()->outbox().entries().empty());
+    // Nothing was queued (a facade that has queued nothing has not even opened its outbox).
+    EXPECT_TRUE(!facade().client() || facade().client()->outbox().entries().empty());
     ASSERT_EQ(t->errors.size(), 2u);
     EXPECT_NE(t->errors[0].find("a post needs an event, a parameter and a value"), std::string::npos);
     drain();

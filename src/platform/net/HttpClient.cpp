@@ -1,6 +1,9 @@
 #include "platform/net/HttpClient.h"
 
+// The type-checking macros would stand in for the calls made through the loaded table below.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,12 +11,98 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <variant>
 
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 
 namespace engine {
+
+namespace {
+
+// libcurl is loaded by the first request instead of being linked: it brings some thirty libraries
+// (TLS, LDAP, Kerberos, SSH, ...) whose symbol relocations would double the time from launch to
+// the first menu, for a session that may fetch nothing. The table is filled once per process.
+struct CurlApi {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_url) url = nullptr;
+    decltype(&::curl_url_set) url_set = nullptr;
+    decltype(&::curl_url_get) url_get = nullptr;
+    decltype(&::curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&::curl_free) free = nullptr;
+};
+
+CurlApi loadedCurl;
+std::string curlLoadError;
+
+// Loads the library and resolves every function, once; false (and why) when it can't be had.
+bool loadCurl(std::string& why) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* e = dlerror();
+            curlLoadError = std::string("the HTTP library can't be loaded: ") + (e ? e : "libcurl.so.4 not found");
+            return;
+        }
+        CurlApi api;
+        bool complete = true;
+        auto resolve = [&](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(lib, name));
+            if (!slot) complete = false;
+        };
+        resolve(api.global_init, "curl_global_init");
+        resolve(api.easy_init, "curl_easy_init");
+        resolve(api.easy_cleanup, "curl_easy_cleanup");
+        resolve(api.easy_setopt, "curl_easy_setopt");
+        resolve(api.easy_getinfo, "curl_easy_getinfo");
+        resolve(api.easy_strerror, "curl_easy_strerror");
+        resolve(api.slist_append, "curl_slist_append");
+        resolve(api.slist_free_all, "curl_slist_free_all");
+        resolve(api.multi_init, "curl_multi_init");
+        resolve(api.multi_cleanup, "curl_multi_cleanup");
+        resolve(api.multi_wakeup, "curl_multi_wakeup");
+        resolve(api.multi_perform, "curl_multi_perform");
+        resolve(api.multi_poll, "curl_multi_poll");
+        resolve(api.multi_remove_handle, "curl_multi_remove_handle");
+        resolve(api.multi_add_handle, "curl_multi_add_handle");
+        resolve(api.multi_info_read, "curl_multi_info_read");
+        resolve(api.url, "curl_url");
+        resolve(api.url_set, "curl_url_set");
+        resolve(api.url_get, "curl_url_get");
+        resolve(api.url_cleanup, "curl_url_cleanup");
+        resolve(api.free, "curl_free");
+        if (!complete) {
+            curlLoadError = "the HTTP library lacks a function this client needs";
+            return;
+        }
+        api.global_init(CURL_GLOBAL_DEFAULT);
+        loadedCurl = api;
+    });
+    why = curlLoadError;
+    return curlLoadError.empty();
+}
+
+// Only called once loadCurl has succeeded (requests are refused before that).
+const CurlApi& curl() { return loadedCurl; }
+
+}  // namespace
 
 const char* httpErrorName(HttpError error) {
     switch (error) {
@@ -74,20 +163,20 @@ struct HttpClient::Worker {
         HttpResponse response;
         char errorText[CURL_ERROR_SIZE] = {};
         ~Transfer() {
-            if (easy) curl_easy_cleanup(easy);
-            curl_slist_free_all(headers);
+            if (easy) curl().easy_cleanup(easy);
+            curl().slist_free_all(headers);
         }
     };
 
-    Worker() : multi(curl_multi_init()) { thread = std::thread([this] { run(); }); }
+    Worker() : multi(curl().multi_init()) { thread = std::thread([this] { run(); }); }
     ~Worker() {
         {
             std::lock_guard lock(mutex);
             stopping = true;
         }
-        curl_multi_wakeup(multi);
+        curl().multi_wakeup(multi);
         thread.join();
-        curl_multi_cleanup(multi);
+        curl().multi_cleanup(multi);
     }
 
     // --- main thread: never waits beyond the short critical sections ---
@@ -96,7 +185,7 @@ struct HttpClient::Worker {
             std::lock_guard lock(mutex);
             commands.push_back(std::move(command));
         }
-        curl_multi_wakeup(multi);
+        curl().multi_wakeup(multi);
     }
     std::vector<std::pair<std::uint64_t, HttpResponse>> takeFinished() {
         std::lock_guard lock(mutex);
@@ -122,13 +211,13 @@ struct HttpClient::Worker {
             }
             batch.clear();
             int running = 0;
-            curl_multi_perform(multi, &running);
+            curl().multi_perform(multi, &running);
             collect();
             // Returns at the next due curl timer, socket activity or wakeup, whichever comes first.
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl().multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
         // Shutdown: whatever is in flight is dropped; removing a handle closes its connection.
-        for (auto& [id, transfer] : transfers) curl_multi_remove_handle(multi, transfer->easy);
+        for (auto& [id, transfer] : transfers) curl().multi_remove_handle(multi, transfer->easy);
         transfers.clear();
     }
 
@@ -170,7 +259,7 @@ struct HttpClient::Worker {
         auto t = std::make_unique<Transfer>();
         t->id = add.id;
         t->maxBody = add.settings.maxBodyBytes;
-        t->easy = curl_easy_init();
+        t->easy = curl().easy_init();
         if (!t->easy) {  // out of memory: a failure the requester hears of, not a crash
             HttpResponse failed;
             failed.error = HttpError::Protocol;
@@ -182,52 +271,52 @@ struct HttpClient::Worker {
         }
         const HttpSettings& s = add.settings;
         CURL* e = t->easy;
-        curl_easy_setopt(e, CURLOPT_URL, add.request.url.c_str());
+        curl().easy_setopt(e, CURLOPT_URL, add.request.url.c_str());
         // Only http and https, for the first request and for every redirect: a URL taken from a
         // remote list must never make the client read a local file (file:) or speak another protocol.
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(s.maxRedirects));
+        curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl().easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(s.maxRedirects));
         // Verification is never switched off; a test trusts its own CA through caFile instead.
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!s.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, s.caFile.c_str());
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(s.connectTimeout * 1000)));
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(s.totalTimeout * 1000)));
+        curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!s.caFile.empty()) curl().easy_setopt(e, CURLOPT_CAINFO, s.caFile.c_str());
+        curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(s.connectTimeout * 1000)));
+        curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(s.totalTimeout * 1000)));
         // Refused early when the server announces the length; the write callback catches the rest.
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBodyBytes));
+        curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBodyBytes));
         // Compressed bodies are decoded before the cap counts them, so a small gzip bomb is capped too.
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(e, CURLOPT_USERAGENT, s.userAgent.c_str());
-        curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);  // no SIGALRM for timeouts: we are one thread of many
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Worker::onBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Worker::onHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        curl().easy_setopt(e, CURLOPT_USERAGENT, s.userAgent.c_str());
+        curl().easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+        curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);  // no SIGALRM for timeouts: we are one thread of many
+        curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
+        curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Worker::onBody);
+        curl().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &Worker::onHeader);
+        curl().easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        curl().easy_setopt(e, CURLOPT_PRIVATE, t.get());
         for (auto& [name, value] : add.request.headers) {
             // "Name;" is curl's way to send a header with an empty value ("Name:" would remove it).
             std::string line = value.empty() ? name + ";" : name + ": " + value;
-            t->headers = curl_slist_append(t->headers, line.c_str());
+            t->headers = curl().slist_append(t->headers, line.c_str());
         }
         if (add.request.method == HttpMethod::Post) {
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(add.request.body.size()));
-            curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, add.request.body.data());
+            curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(add.request.body.size()));
+            curl().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, add.request.body.data());
             // No "Expect: 100-continue" round trip for larger bodies.
-            t->headers = curl_slist_append(t->headers, "Expect:");
+            t->headers = curl().slist_append(t->headers, "Expect:");
         }
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-        curl_multi_add_handle(multi, e);
+        curl().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        curl().multi_add_handle(multi, e);
         transfers.emplace(add.id, std::move(t));
     }
 
     void cancel(std::uint64_t id) {
         auto it = transfers.find(id);
         if (it == transfers.end()) return;  // already finished (its completion is dropped on delivery)
-        curl_multi_remove_handle(multi, it->second->easy);
+        curl().multi_remove_handle(multi, it->second->easy);
         transfers.erase(it);
         --inFlight;
     }
@@ -266,26 +355,26 @@ struct HttpClient::Worker {
 
     void collect() {
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* msg = curl().multi_info_read(multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             CURL* easy = msg->easy_handle;
             const CURLcode code = msg->data.result;
             Transfer* raw = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+            curl().easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
             auto it = transfers.find(raw->id);
             HttpResponse& r = raw->response;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+            curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
             r.error = kindOf(code);
             if (raw->bodyTooLarge || raw->headersTooLarge) r.error = HttpError::TooLarge;
             if (r.error == HttpError::TooLarge) {
                 r.message = raw->headersTooLarge ? "the response headers exceed " + std::to_string(kMaxHeaderBytes) + " bytes"
                                                  : "the body exceeds " + std::to_string(raw->maxBody) + " bytes";
             } else if (r.error != HttpError::None) {
-                r.message = raw->errorText[0] ? raw->errorText : curl_easy_strerror(code);
+                r.message = raw->errorText[0] ? raw->errorText : curl().easy_strerror(code);
             }
             // A failed exchange hands over no partial body: nobody can mistake a cut-off file for the whole.
             if (r.error != HttpError::None) r.body.clear();
-            curl_multi_remove_handle(multi, easy);
+            curl().multi_remove_handle(multi, easy);
             {
                 std::lock_guard lock(mutex);
                 finished.emplace_back(raw->id, std::move(r));
@@ -344,28 +433,26 @@ void HttpRequestHandle::cancel() {
 
 namespace {
 
-std::once_flag curlInit;
-
 // Refuses, before anything is sent, what curl must never see: another scheme than http or https, a
 // URL without a host, control characters or spaces (a header or request line could be smuggled in).
 std::string urlProblem(const std::string& url) {
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f) return "the URL contains a space or control character";
-    CURLU* parsed = curl_url();
+    CURLU* parsed = curl().url();
     std::string problem;
     char* scheme = nullptr;
     char* host = nullptr;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    if (curl().url_set(parsed, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         problem = "the text is not a URL";  // not quoted: a query may carry a key
-    } else if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
+    } else if (curl().url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
                (std::string_view(scheme) != "http" && std::string_view(scheme) != "https")) {
         problem = std::string("only http and https are fetched, not ") + (scheme ? scheme : "this") + ":";
-    } else if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK || !*host) {
+    } else if (curl().url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK || !*host) {
         problem = "the URL has no host";
     }
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(parsed);
+    curl().free(scheme);
+    curl().free(host);
+    curl().url_cleanup(parsed);
     return problem;
 }
 
@@ -396,7 +483,6 @@ std::string settingsProblem(const HttpSettings& s) {
 
 HttpClient::HttpClient(HttpSettings settings, Log& log)
     : log_(log), shared_(std::make_shared<HttpRequestHandle::Shared>()) {
-    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     if (!setSettings(settings)) settings_ = HttpSettings{};
 }
 
@@ -433,8 +519,9 @@ std::uint64_t HttpClient::enqueue(HttpRequest request, HttpCallback done) {
     const std::uint64_t id = shared.nextId++;
     shared.callbacks.emplace(id, done ? std::move(done) : HttpCallback([](const HttpResponse&) {}));
     HttpError refusal = HttpError::None;
-    std::string problem = urlProblem(request.url);
-    if (!problem.empty()) refusal = HttpError::BadUrl;
+    std::string problem;
+    if (!loadCurl(problem)) refusal = HttpError::NoConnection;
+    else if (problem = urlProblem(request.url); !problem.empty()) refusal = HttpError::BadUrl;
     else if (problem = headerProblem(request.headers); !problem.empty()) refusal = HttpError::BadHeader;
     if (refusal != HttpError::None) {
         HttpResponse response;
