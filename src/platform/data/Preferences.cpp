@@ -16,6 +16,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/core/FileChecks.h"
+
 namespace engine {
 
 namespace {
@@ -75,22 +77,7 @@ bool isPlainFile(const fs::path& p) {
     return fs::is_regular_file(fs::symlink_status(p, ec));
 }
 
-// Renames without ever replacing an existing file; returns 0 or an errno value.
-int renameNoReplace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // The file system has no no-replace rename: a hard link refuses an existing name just the same.
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    return ::unlink(from.c_str()) == 0 ? 0 : errno;
-}
-
 std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
-
-std::uintmax_t sizeOf(const fs::path& p) {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(p, ec);
-    return ec ? 0 : size;
-}
 
 // SQLite's text for a read-only folder is the one for a read-only file; say which it is.
 std::string describe(sqlite3* db, int rc) {
@@ -110,26 +97,6 @@ std::string blockedCompanion(const fs::path& file) {
         return p.string() + " is " + what + ", not a file";
     }
     return {};
-}
-
-// SQLite writes the file in whole pages and reads past its end as zeros, so a store cut short
-// inside a page opens and reads changed values without any error. A size that is not a whole
-// number of the pages its header names is damage. Empty is not: that is a store not yet written.
-// A file without SQLite's header is left for SQLite to refuse.
-std::string sizeProblem(const fs::path& file) {
-    const std::uintmax_t size = sizeOf(file);
-    if (size == 0) return {};
-    unsigned char header[18] = {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {};
-    if (std::memcmp(header, "SQLite format 3", 16) != 0) return {};
-    // Big-endian at offset 16; 1 stands for 65536, which does not fit in two bytes.
-    unsigned pageSize = header[16] << 8 | header[17];
-    if (pageSize == 1) pageSize = 65536;
-    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return {};
-    if (size % pageSize == 0) return {};
-    return "its size, " + std::to_string(size) + " bytes, is not a whole number of " + std::to_string(pageSize) +
-           "-byte pages";
 }
 
 // A file name as an SQLite URI, for the options only a URI can give.
@@ -357,7 +324,7 @@ Preferences::OpenResult Preferences::connect(Access access) {
     using S = OpenResult::Status;
     const bool existed = isRegularFile(file_);
     if (existed)
-        if (std::string why = sizeProblem(file_); !why.empty()) return {S::Corrupt, why};
+        if (std::string why = engine::sqliteSizeProblem(file_); !why.empty()) return {S::Corrupt, why};
     const std::string blocked = blockedCompanion(file_);
     OpenResult result;
     if (access == Access::ReadWrite) {
@@ -377,7 +344,7 @@ Preferences::OpenResult Preferences::connect(Access access) {
         // the log stays on disk for the next run that may write.)
         const fs::path log = file_.string() + "-wal";
         std::vector<std::string> uris;
-        if (blocked.empty() && isRegularFile(log) && sizeOf(log) > 0) uris.push_back(fileUri(file_, "mode=ro"));
+        if (blocked.empty() && isRegularFile(log) && engine::fileSizeOrZero(log) > 0) uris.push_back(fileUri(file_, "mode=ro"));
         uris.push_back(fileUri(file_, "mode=ro&immutable=1"));
         for (const std::string& uri : uris) {
             closeDb();
@@ -592,7 +559,7 @@ bool Preferences::moveAside(std::filesystem::path& aside, std::string& why) cons
     for (int n = 1; n <= 10000; ++n) {
         const std::string candidate = base + ".corrupt-" + std::to_string(n);
         if (exists(candidate) || exists(candidate + "-wal") || exists(candidate + "-journal")) continue;
-        if (int err = renameNoReplace(base, candidate); err != 0) {
+        if (int err = engine::renameNoReplace(base, candidate); err != 0) {
             if (err == EEXIST) continue;
             why = "renaming to " + candidate + ": " + errnoText(err);
             return false;
@@ -604,11 +571,11 @@ bool Preferences::moveAside(std::filesystem::path& aside, std::string& why) cons
         std::error_code ignored;
         for (const char* suffix : {"-wal", "-journal"}) {
             if (!isPlainFile(base + suffix)) continue;
-            if (sizeOf(base + suffix) == 0) {
+            if (engine::fileSizeOrZero(base + suffix) == 0) {
                 fs::remove(base + suffix, ignored);
                 continue;
             }
-            if (int err = renameNoReplace(base + suffix, candidate + suffix); err != 0) {
+            if (int err = engine::renameNoReplace(base + suffix, candidate + suffix); err != 0) {
                 why = "renaming " + base + suffix + ": " + errnoText(err);
                 return false;
             }

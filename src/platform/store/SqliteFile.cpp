@@ -9,6 +9,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/core/FileChecks.h"
+
 namespace store {
 
 namespace {
@@ -16,36 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBusyTimeoutMs = 200;
-
-std::uintmax_t sizeOf(const fs::path& p) {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(p, ec);
-    return ec ? 0 : size;
-}
-
-// SQLite reads past a file's end as zeros, so a file cut inside a page reads changed data without
-// an error: a size that is not whole pages of its header's size is damage.
-std::string sizeProblem(const fs::path& file) {
-    const std::uintmax_t size = sizeOf(file);
-    if (size == 0) return {};
-    unsigned char header[18] = {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {};
-    if (std::memcmp(header, "SQLite format 3", 16) != 0) return {};
-    unsigned pageSize = header[16] << 8 | header[17];
-    if (pageSize == 1) pageSize = 65536;
-    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return {};
-    if (size % pageSize == 0) return {};
-    return "its size, " + std::to_string(size) + " bytes, is not a whole number of " + std::to_string(pageSize) +
-           "-byte pages";
-}
-
-int renameNoReplace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    return ::unlink(from.c_str()) == 0 ? 0 : errno;
-}
 
 bool queryInt(sqlite3* db, const char* sql, sqlite3_int64& out, std::string* text = nullptr) {
     sqlite3_stmt* st = nullptr;
@@ -109,7 +81,7 @@ Verdict check(sqlite3* db, const SqliteSchema& schema, std::string& why) {
 }
 
 sqlite3* connect(const fs::path& file, const SqliteSchema& schema, Verdict& verdict, std::string& why) {
-    if (std::string problem = sizeProblem(file); !problem.empty()) {
+    if (std::string problem = engine::sqliteSizeProblem(file); !problem.empty()) {
         verdict = Verdict::Corrupt;
         why = problem;
         return nullptr;
@@ -152,7 +124,7 @@ bool moveAside(const fs::path& file, fs::path& aside, std::string& why) {
         aside = file.string() + ".corrupt-" + std::to_string(n);
         std::error_code ec;
         if (fs::exists(fs::symlink_status(aside, ec))) continue;
-        if (int err = renameNoReplace(file, aside); err != 0) {
+        if (int err = engine::renameNoReplace(file, aside); err != 0) {
             if (err == EEXIST) continue;
             why = std::error_code(err, std::generic_category()).message();
             return false;
@@ -160,8 +132,8 @@ bool moveAside(const fs::path& file, fs::path& aside, std::string& why) {
         for (const char* suffix : {"-wal", "-journal"}) {
             const fs::path log = file.string() + suffix;
             if (!fs::exists(log, ec)) continue;
-            if (sizeOf(log) > 0)
-                renameNoReplace(log, aside.string() + suffix);
+            if (engine::fileSizeOrZero(log) > 0)
+                engine::renameNoReplace(log, aside.string() + suffix);
             else
                 fs::remove(log, ec);
         }
