@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "support/KilledChild.h"
 #include "support/Unprivileged.h"
 
-extern char** environ;
 
 namespace {
 
@@ -273,41 +273,10 @@ TEST_F(PreferencesTest, ValuesSurviveCheckpointsDuringTheRun) {
 TEST_F(PreferencesTest, EveryWriteSurvivesAKill) {
     const std::vector<std::string> args = {PREFS_CHILD_PATH, file_.string(), "i:coins=120", "s:name=Ada", "i:level=-3",
                                            "s:empty=",       "i:coins=121",  "s:level=boss"};
-    int toChild[2], fromChild[2];
-    ASSERT_EQ(pipe2(toChild, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(fromChild, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(toChild[0]);
-    close(fromChild[1]);
-    ASSERT_EQ(spawned, 0) << "cannot start " << PREFS_CHILD_PATH;
-
-    // Read until "written" or the child's end. The poll limit only keeps a broken child from
-    // hanging the suite; it measures nothing.
-    std::string output;
-    while (output.find("written\n") == std::string::npos) {
-        pollfd ready{fromChild[0], POLLIN, 0};
-        if (poll(&ready, 1, 30000) <= 0) break;
-        char buffer[256];
-        const ssize_t n = read(fromChild[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        output.append(buffer, static_cast<size_t>(n));
-    }
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(toChild[1]);
-    close(fromChild[0]);
-    ASSERT_NE(output.find("written\n"), std::string::npos) << "child said: " << output;
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended some other way";
+    const testing_support::KilledChild child = testing_support::runUntilWordThenKill(args, "written");
+    ASSERT_TRUE(child.started) << "cannot start " << PREFS_CHILD_PATH;
+    ASSERT_TRUE(child.said("written")) << "child said: " << child.output;
+    ASSERT_TRUE(child.killedBySignal) << "the child ended some other way";
 
     Preferences reopened(file_, log_);
     EXPECT_EQ(reopened.getInt("coins"), 121);

@@ -1,13 +1,7 @@
 // The client's durable outbox: appends survive the process, entries go out in order in commits of
 // at most 500 writes, transient failures wait with capped back-off, permanent ones end one entry
 // once, a lost answer never counts twice, a damaged file is moved aside and a kill loses nothing.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +11,8 @@
 
 #include "platform/store/StoreClient.h"
 #include "store/StoreFixtures.h"
+#include "support/KilledChild.h"
 
-extern char** environ;
 
 using namespace store;
 using nlohmann::json;
@@ -249,39 +243,10 @@ TEST_F(OutboxTest, AnOutboxThatCannotBeMadeKeepsTheQueueInMemory) {
 TEST_F(OutboxTest, KilledRightAfterAcknowledgedPostsLosesNone) {
     constexpr int kPosts = 40;
     const std::vector<std::string> args = {OUTBOX_CHILD_PATH, folder.dir.string(), std::to_string(kPosts)};
-    int toChild[2], fromChild[2];
-    ASSERT_EQ(pipe2(toChild, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(fromChild, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(toChild[0]);
-    close(fromChild[1]);
-    ASSERT_EQ(spawned, 0) << "cannot start " << OUTBOX_CHILD_PATH;
-    // The poll limit only keeps a broken child from hanging the suite; it measures nothing.
-    std::string output;
-    while (output.find("queued\n") == std::string::npos) {
-        pollfd ready{fromChild[0], POLLIN, 0};
-        if (poll(&ready, 1, 30000) <= 0) break;
-        char buffer[256];
-        const ssize_t n = read(fromChild[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        output.append(buffer, static_cast<size_t>(n));
-    }
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(toChild[1]);
-    close(fromChild[0]);
-    ASSERT_NE(output.find("queued\n"), std::string::npos) << "child said: " << output;
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended some other way";
+    const testing_support::KilledChild child = testing_support::runUntilWordThenKill(args, "queued");
+    ASSERT_TRUE(child.started) << "cannot start " << OUTBOX_CHILD_PATH;
+    ASSERT_TRUE(child.said("queued")) << "child said: " << child.output;
+    ASSERT_TRUE(child.killedBySignal) << "the child ended some other way";
 
     auto client = makeClient();
     EXPECT_LT(client->outbox().entries().size(), static_cast<std::size_t>(kPosts)) << "the child sent nothing";
