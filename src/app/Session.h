@@ -31,7 +31,7 @@ struct Options {
     std::optional<std::uint64_t> frames;
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> assets;
-    std::string scene = "StartupLoading";
+    std::string scene = "AgeGate";  // the age gate, then the start-up loading scene
     int fps = 60;
     bool realtime = false;
     bool quiet = false;

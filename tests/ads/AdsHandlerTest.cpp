@@ -16,6 +16,7 @@
 #include "ads/AppOpenAdManager.h"
 #include "ads/BannerVisibilityManager.h"
 #include "ads/RewardedVideoHandler.h"
+#include "platform/sims/AdSimulation.h"
 #include "platform/widgets/Button.h"
 #include "ports/AppOpenAds.h"
 #include "ports/BannerVisibility.h"
@@ -355,6 +356,8 @@ TEST(StartUpScenes, TheGameplaySceneMomentsReachTheKeptFacade) {
     for (const RoadCase& c : cases) {
         SCOPED_TRACE(c.name);
         TestEngine t{defaultAssetRoot(), "ads-road"};
+        // The shipped ids fill: the second network's own interstitial is kept from being ready.
+        adSimulation().steer(AdNetwork::Second, AdKind::Interstitial).fill = false;
         fakes::Journal shown;
         fakes::FakeFirstInterstitials first{shown};
         fakes::FakeSecondNetwork second{shown};

@@ -72,7 +72,7 @@ TEST(CommandLine, DefaultsRunTheDemoHeadless) {
     EXPECT_FALSE(p.cl.options.script);
     EXPECT_FALSE(p.cl.options.frames);
     EXPECT_FALSE(p.cl.options.dataDir);
-    EXPECT_EQ(p.cl.options.scene, "StartupLoading");
+    EXPECT_EQ(p.cl.options.scene, "AgeGate");
     EXPECT_EQ(p.cl.options.fps, 60);
     EXPECT_FALSE(p.cl.options.realtime);
     EXPECT_EQ(p.cl.options.screen, (engine::ScreenSize{2400, 1080}));
@@ -176,6 +176,7 @@ TEST(Session, ExitCodesFollowTheOutcome) {
     std::ofstream(dir / "pass.script") << "wait-scene MainMenu\nquit\n";
     std::ofstream(dir / "fail.script") << "expect scene GamePlay\n";
     Options o;
+    o.scene = "StartupLoading";  // past the age gate
     o.dataDir = dir / "data";
     o.quiet = true;
     o.script = dir / "pass.script";

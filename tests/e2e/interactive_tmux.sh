@@ -70,6 +70,12 @@ press_named() {
 # The clock runs on by itself until each screen settles: no wait is ever typed.
 start
 wait_for "trellis> "
+# A fresh install opens on the age screen: the slider is set with a call, then Submit.
+screen_text | grep -q -F "screen: AgeGate" || fail "the first screen is not the age screen"
+type_line "call AgeCanvas/AgeScreen/AgeSlider Slider.SetValue 14"
+wait_for 'AgeText: text "14"'
+press_named SubmitButton AgeCanvas/AgeScreen/SubmitButton
+wait_for 'Title: text "Main Menu"'
 screen_text | grep -q -F "screen: StartupLoading" && fail "the loading screen was shown instead of the main menu"
 screen_text | grep -q -F 'Title: text "Main Menu"' || fail "the first screen is not the main menu"
 screen_text | grep -q -F "WelcomeBonusDialog" || fail "the welcome bonus is not on the first screen"
@@ -107,7 +113,7 @@ wait_for 'Title: text "Level Complete!"'
 
 type_line "quit"
 wait_for "trellis exited with 0"
-screen_text | grep -q -F "summary: scenes StartupLoading -> MainMenu -> Loading -> LevelSelection -> Loading -> GamePlay" ||
+screen_text | grep -q -F "summary: scenes AgeGate -> StartupLoading -> MainMenu -> Loading -> LevelSelection -> Loading -> GamePlay" ||
     fail "no summary of the scenes visited"
 screen_text | grep -q -F "summary: passed, 0 expectations met, ended in GamePlay" || fail "no passing summary"
 screen_text | grep -q -E "\] screen: (StartupLoading|Loading)(,|$)" && fail "a loading screen was shown at the prompt"
