@@ -408,9 +408,17 @@ void FirestoreStore::commit(std::vector<Write> writes, CommitDone done) {
         }
         list.push_back(std::move(write));
     }
+    const bool needsExisting = std::any_of(writes.begin(), writes.end(), [](const Write& w) {
+        return w.precondition.kind == Precondition::Kind::Exists;
+    });
     call({documentsUrl() + ":commit", jsonText(json{{"writes", std::move(list)}}), false,
-          [this, done = std::move(done)](const engine::HttpResponse& r) {
-              due_.push_back([done, status = statusOf(r)] { done(status); });
+          [this, needsExisting, done = std::move(done)](const engine::HttpResponse& r) {
+              Status status = statusOf(r);
+              // The service answers a must-exist precondition on a missing document with NOT_FOUND
+              // ("no entity/document to update"); a missing database says otherwise.
+              if (needsExisting && status.code == Code::NotFound && status.message.find("to update") != std::string::npos)
+                  status.code = Code::FailedPrecondition;
+              due_.push_back([done, status] { done(status); });
           }});
 }
 
