@@ -18,7 +18,8 @@ std::string footer() {
     s << "Without --script, --frames and --interactive, runs the built-in demo in a fresh temporary data\n"
          "folder.\n"
          "Exit codes: 0 passed, 1 an expectation failed or an action was refused, 2 bad command line,\n"
-         "script or data folder.\n\nScript commands (see docs/input-scripts.md):\n";
+         "script or data folder.\n"
+         "`trellis analytics --help`: the report of the analytics counters.\n\nScript commands (see docs/input-scripts.md):\n";
     for (const Command& c : commands()) {
         std::string usage(c.usage);
         s << "  " << usage << std::string(usage.size() < 38 ? 38 - usage.size() : 1, ' ') << c.help << '\n';
@@ -88,6 +89,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                                      "Screen size in pixels, WIDTHxHEIGHT (default 2400x1080, a landscape phone)")
                           ->type_name("WxH")
                           ->check(screenSize);
+    o.analytics.addTo(cli);
 
     try {
         cli.parse(argc, argv);
@@ -103,6 +105,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     if (screenOpt->count()) o.screen = *engine::Screen::parse(screen);
     if (o.interactive && o.script) {
         err << "trellis: --interactive reads its commands at the prompt; it doesn't take --script\n";
+        result.exitCode = kExitBadInput;
+    }
+    std::string analyticsProblem;
+    o.analytics.firestore(analyticsProblem);
+    if (!analyticsProblem.empty()) {
+        err << "trellis: " << analyticsProblem << '\n';
         result.exitCode = kExitBadInput;
     }
     if (o.scene.empty()) {

@@ -15,6 +15,7 @@
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/Transcript.h"
+#include "analytics/FlurryEventsHandler.h"
 #include "levelplay/GameController.h"
 #include "platform/runtime/Engine.h"
 #include "shell/menus/GameCompleteButtonHandler.h"
@@ -158,6 +159,13 @@ int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in
     Transcript transcript(out, o.quiet);
     auto game = std::make_unique<engine::Engine>(settings);
     transcript.attach(*game);
+    std::string analyticsProblem;
+    if (auto firestore = o.analytics.firestore(analyticsProblem)) {
+        // The counters go to Cloud Firestore through the engine's HTTP client.
+        FlurryEventsHandler::useBackend([settings = *firestore] {
+            return std::make_unique<store::FirestoreStore>(settings, engine::http(), engine::log());
+        });
+    }
     // The size belongs to the engine, so it is set once the engine exists; parsing checked it.
     engine::Screen::setSize(o.screen.width, o.screen.height);
     if (const std::string& why = game->resources().rootError(); !why.empty()) {
@@ -195,6 +203,8 @@ int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in
     game.reset();
 
     if (temporary) {
+        // The demo ends with its own counters, as `trellis analytics` would show them.
+        if (!o.quiet && !o.analytics.firestore(analyticsProblem)) printEmbeddedReport(temporary->path(), out);
         if (temporary->remove()) transcript.event("note: removed the demo's temporary data folder");
         else transcript.failure("could not remove the demo's temporary data folder");
     }

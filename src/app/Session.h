@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/AnalyticsReport.h"
 #include "platform/device/Screen.h"
 
 namespace app {
@@ -39,6 +40,8 @@ struct Options {
     // Read commands at a prompt from the input stream instead of running a script.
     bool interactive = false;
     engine::ScreenSize screen = engine::Screen::kDefault;
+    // The store the analytics counters go to (default: the embedded one in the data folder).
+    AnalyticsOptions analytics;
 };
 
 // Parses argv. Returns the options, or the exit code when the program should end at once
