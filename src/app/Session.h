@@ -39,6 +39,8 @@ struct Options {
     // Read commands at a prompt from the input stream instead of running a script.
     bool interactive = false;
     engine::ScreenSize screen = engine::Screen::kDefault;
+    // The device's reachability from the start ("none", "mobile", "wifi"); empty: the system's.
+    std::string network;
 };
 
 // Parses argv. Returns the options, or the exit code when the program should end at once
