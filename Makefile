@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 # Debian packages the build needs, by name.
 PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libsqlite3-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libfmt-dev \
-            libbullet-dev librecast-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev tmux
+            libbullet-dev librecast-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libstb-dev libavformat-dev tmux
 
 # CI builds with warnings as errors.
 ifeq ($(CI),true)

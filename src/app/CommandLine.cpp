@@ -78,6 +78,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         ->type_name("N")
         ->check(wholeNumber(1, 1000))
         ->capture_default_str();
+    cli.add_option("--network", o.network,
+                   "The device's network from the start: none, mobile or wifi (default: as the system reports)")
+        ->type_name("STATE")
+        ->check(CLI::IsMember({"none", "mobile", "wifi"}));
     cli.add_flag("--realtime", o.realtime, "Run frames on the wall clock instead of the headless clock");
     cli.add_flag("--quiet", o.quiet, "Write only failures, error log lines and the summary");
     cli.add_flag("--screens", o.screens, "Dump the screen (visible texts and buttons) after every scene change");

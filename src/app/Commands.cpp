@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "app/AdCommands.h"
+#include "app/NetworkCommands.h"
 #include "app/ScreenDump.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
@@ -850,6 +851,9 @@ const std::vector<Command>& commands() {
          consentAnswer},
         {"consent update", "consent update succeeds|fails", "whether consent information updates succeed",
          consentUpdate},
+        {"network", "network none|mobile|wifi|os",
+         "fix the device's reachability (no connection, mobile data, a local network), or give it back to the system",
+         network},
         {"app background", "app background", "the application goes to the background (pause notification)",
          [](Args& a) { return appState(a, true); }},
         {"app foreground", "app foreground", "the application comes back to the foreground",

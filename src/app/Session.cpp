@@ -1,5 +1,7 @@
 #include "app/Session.h"
 
+#include "platform/net/NetworkStatus.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -179,6 +181,10 @@ int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in
         return kExitBadInput;
     }
     if (temporary) transcript.event("note: the demo keeps its data in a fresh temporary folder, removed at the end");
+    if (!o.network.empty())
+        engine::networkStatus().setOverride(o.network == "none"     ? engine::NetworkReachability::NotReachable
+                                            : o.network == "mobile" ? engine::NetworkReachability::ReachableViaCarrierDataNetwork
+                                                                    : engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     if (!game->scenes().openNow(o.scene)) {
         err << "trellis: the launch scene " << o.scene << " couldn't be opened (the log line above says why)\n";
         return kExitBadInput;

@@ -42,6 +42,8 @@ struct Options {
     engine::ScreenSize screen = engine::Screen::kDefault;
     // The store the analytics counters go to (default: the embedded one in the data folder).
     AnalyticsOptions analytics;
+    // The device's reachability from the start ("none", "mobile", "wifi"); empty: the system's.
+    std::string network;
 };
 
 // Parses argv. Returns the options, or the exit code when the program should end at once

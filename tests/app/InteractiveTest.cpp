@@ -301,6 +301,8 @@ struct InteractiveRun : ::testing::Test {
     Ran run(Options o, const std::string& input) {
         o.interactive = true;
         o.dataDir = dir / "data";
+        // Offline: no promotion interstitial over the launch, whatever this machine's network.
+        if (o.network.empty()) o.network = "none";
         std::ostringstream out, err;
         std::istringstream in(input);
         int code = app::run(o, out, err, in);

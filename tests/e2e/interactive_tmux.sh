@@ -54,7 +54,7 @@ type_line() { tmux_ send-keys -t play -l -- "$1" && tmux_ send-keys -t play Ente
 start() {
     cleanup
     tmux_ new-session -d -s play -x 160 -y 50 \
-        "\"$TRELLIS\" --interactive --data-dir \"$DATA\"; echo \"trellis exited with \$?\"" ||
+        "\"$TRELLIS\" --interactive --network none --data-dir \"$DATA\"; echo \"trellis exited with \$?\"" ||
         fail "tmux could not start a session"
 }
 
