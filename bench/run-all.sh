@@ -30,6 +30,7 @@ flags_for() {
         bench_scheduler) echo "--benchmark_min_time=0.1 --benchmark_min_warmup_time=0.05 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
         bench_preferences) echo "--benchmark_min_time=0.2" ;;
         bench_gameplay) echo "--benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
+        bench_adsframe) echo "--benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
         bench_navigation) echo "--benchmark_min_time=0.2 --benchmark_min_warmup_time=0.05 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true" ;;
         # The loads fix their own iteration counts (a fresh engine each); no repetitions, so
         # first_ms stays the process's first open of each scene.
@@ -207,6 +208,20 @@ if [[ " ${programs[*]} " == *" bench_gameplay "* ]]; then
     row "simulated game seconds" "$(fmt "$(value bench_gameplay "$l" game_s)")" "" "" ""
     row "simulated real seconds (frames / 60)" "$(fmt "$(value bench_gameplay "$l" real_s)")" "" "" ""
     row "frames" "$(fmt "$(value bench_gameplay "$l" frames)" 0)" "$(fmt "$(value bench_gameplay "$b" frames)" 0)" "" ""
+fi
+
+# --- 5b. the ad system's cost to a gameplay frame ---
+if [[ " ${programs[*]} " == *" bench_adsframe "* ]]; then
+    none="BM_AdsFrame/0/iterations:20000"
+    header "Gameplay frame, level 0 in play, with the ad system live (us per frame; baseline: the same frame, no ad object)"
+    base=$(value bench_adsframe "$none" frame_us)
+    for b in 1:"frame, ad object and simulated networks live" 2:"frame, live, an interstitial asked each second"; do
+        run="BM_AdsFrame/${b%%:*}/iterations:20000"
+        v=$(value bench_adsframe "$run" frame_us)
+        r=$(ratio "$v" "$base")
+        row "${b#*:}" "$(fmt "$v")" "$(fmt "$base")" "$r" "<= 1.05x: $(verdict "${r%x}" 1.05)"
+        row "  ad requests during the timed frames" "$(fmt "$(value bench_adsframe "$run" requests)" 0)" "" "" ""
+    done
 fi
 
 # --- 6. navigation ---
