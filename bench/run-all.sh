@@ -246,7 +246,7 @@ if [[ " ${programs[*]} " == *" bench_sceneload "* ]]; then
     echo "Scene load, file to first frame (openNow + one HeadlessDriver step, fresh engine; baseline: read + nlohmann::json::parse of the file)"
     lrow() { printf '  %-18s %9s %9s %9s %8s   %-22s %9s %9s %s\n' "$@"; }
     lrow "scene" "file KiB" "load ms" "parse ms" "ratio" "target" "first ms" "mesh ms" "mesh built"
-    for s in StartupLoading Loading MainMenu LevelSelection Garage GameComplete Splash SchoolSceneMenu Gameplay Disco \
+    for s in AgeGate StartupLoading Loading MainMenu LevelSelection Garage GameComplete Splash SchoolSceneMenu Gameplay Disco \
              GamePlay/0 GamePlay/1 GamePlay/2; do
         if [[ $s == GamePlay/* ]]; then its=20 target=20 base=GamePlay; else its=100 target=2 base=$s; fi
         run="BM_Load/$s/iterations:$its/manual_time"
@@ -265,7 +265,7 @@ fi
 
 # --- anything else: every run as it came ---
 for p in "${programs[@]}"; do
-    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload) continue ;; esac
+    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe) continue ;; esac
     echo
     echo "$p"
     jq -r '.benchmarks[] | select((.aggregate_name // "median") == "median")
