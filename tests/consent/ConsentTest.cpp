@@ -175,6 +175,16 @@ TEST_F(Gate, ASecondSubmitBeforeTheSceneChangesLeavesOnce) {
     ASSERT_TRUE(stepUntilScene("StartupLoading", 5));
 }
 
+TEST(AgeGateAlone, AGateWithoutItsScreenSaysSoAndALaterLaunchStillGoesOn) {
+    TestEngine t{engine::defaultAssetRoot(), "consent-no-screen"};
+    t.engine().prefs().setInt("AgeVerification", 1);
+    auto* gate = t.engine().world().createObject("Gate")->addComponent<NeutralAgeScreen>();
+    gate->sceneToLoadAfterVerification = "MainMenu";
+    ASSERT_EQ(t.errors.size(), 1u);
+    EXPECT_NE(t.errors[0].find("NeutralAgeScreen: no ageScreen is set"), std::string::npos) << t.errors[0];
+    EXPECT_TRUE(t.driver().stepUntil([&] { return t.engine().scenes().activeSceneName() == "MainMenu"; }, 600));
+}
+
 struct LinkCase {
     NeutralAgeScreen::Privacy_Links type;
     const char* expected;
