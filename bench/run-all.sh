@@ -30,6 +30,7 @@ flags_for() {
         bench_scheduler) echo "--benchmark_min_time=0.1 --benchmark_min_warmup_time=0.05 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
         bench_preferences) echo "--benchmark_min_time=0.2" ;;
         bench_gameplay) echo "--benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
+        bench_adsframe) echo "--benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
         bench_navigation) echo "--benchmark_min_time=0.2 --benchmark_min_warmup_time=0.05 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true" ;;
         # The loads fix their own iteration counts (a fresh engine each); no repetitions, so
         # first_ms stays the process's first open of each scene.
@@ -209,6 +210,20 @@ if [[ " ${programs[*]} " == *" bench_gameplay "* ]]; then
     row "frames" "$(fmt "$(value bench_gameplay "$l" frames)" 0)" "$(fmt "$(value bench_gameplay "$b" frames)" 0)" "" ""
 fi
 
+# --- 5b. the ad system's cost to a gameplay frame ---
+if [[ " ${programs[*]} " == *" bench_adsframe "* ]]; then
+    none="BM_AdsFrame/0/iterations:20000"
+    header "Gameplay frame, level 0 in play, with the ad system live (us per frame; baseline: the same frame, no ad object)"
+    base=$(value bench_adsframe "$none" frame_us)
+    for b in 1:"frame, ad object and simulated networks live" 2:"frame, live, an interstitial asked each second"; do
+        run="BM_AdsFrame/${b%%:*}/iterations:20000"
+        v=$(value bench_adsframe "$run" frame_us)
+        r=$(ratio "$v" "$base")
+        row "${b#*:}" "$(fmt "$v")" "$(fmt "$base")" "$r" "<= 1.05x: $(verdict "${r%x}" 1.05)"
+        row "  ad requests during the timed frames" "$(fmt "$(value bench_adsframe "$run" requests)" 0)" "" "" ""
+    done
+fi
+
 # --- 6. navigation ---
 if [[ " ${programs[*]} " == *" bench_navigation "* ]]; then
     header "Navigation, 100 x 100 m floor, a dozen walls (ns per query; baselines: nearest polygon, straight line)"
@@ -231,7 +246,7 @@ if [[ " ${programs[*]} " == *" bench_sceneload "* ]]; then
     echo "Scene load, file to first frame (openNow + one HeadlessDriver step, fresh engine; baseline: read + nlohmann::json::parse of the file)"
     lrow() { printf '  %-18s %9s %9s %9s %8s   %-22s %9s %9s %s\n' "$@"; }
     lrow "scene" "file KiB" "load ms" "parse ms" "ratio" "target" "first ms" "mesh ms" "mesh built"
-    for s in StartupLoading Loading MainMenu LevelSelection Garage GameComplete Splash SchoolSceneMenu Gameplay Disco \
+    for s in AgeGate StartupLoading Loading MainMenu LevelSelection Garage GameComplete Splash SchoolSceneMenu Gameplay Disco \
              GamePlay/0 GamePlay/1 GamePlay/2; do
         if [[ $s == GamePlay/* ]]; then its=20 target=20 base=GamePlay; else its=100 target=2 base=$s; fi
         run="BM_Load/$s/iterations:$its/manual_time"
@@ -250,7 +265,7 @@ fi
 
 # --- anything else: every run as it came ---
 for p in "${programs[@]}"; do
-    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload) continue ;; esac
+    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe) continue ;; esac
     echo
     echo "$p"
     jq -r '.benchmarks[] | select((.aggregate_name // "median") == "median")

@@ -73,6 +73,8 @@ void setScreenActive(const engine::Ref<AgeScreenHandler>& screen, bool active) {
 
 void NeutralAgeScreen::awake() {
     Instance = this;
+    // Without its screen a first launch could never be answered: say so rather than wait silently.
+    if (!ageScreen) engine::log().error("<color=red>NeutralAgeScreen: no ageScreen is set; the age can't be asked</color>");
     adaptEveryCanvas();
     if (isAgeVerified()) setScreenActive(ageScreen, false);
     // Only the age gate acts on the completion; the consent gate and the banner manager start the

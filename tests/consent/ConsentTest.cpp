@@ -107,11 +107,11 @@ TEST_F(Gate, AFirstLaunchShowsTheScreenOnceTheSdkHasStartedAndASubmitLeavesWithT
 TEST_F(Gate, ASliderValueIsSubmittedInWholeYears) {
     ASSERT_TRUE(open());
     ASSERT_TRUE(screenUp());
-    slider().setValue(13.6f);
+    slider().setValue(7.9f);
+    EXPECT_EQ(ageText(), "7");
     ASSERT_TRUE(submit());
-    EXPECT_EQ(t.engine().prefs().getInt("UserAge", -1), 13);
-    EXPECT_TRUE(said("first: request configuration: rating T, child-directed false, under-age-of-consent false"));
-    EXPECT_TRUE(said("second: age-restricted false"));
+    EXPECT_EQ(t.engine().prefs().getInt("UserAge", -1), 7);
+    EXPECT_TRUE(said("first: request configuration: rating PG, child-directed true, under-age-of-consent true"));
 }
 
 TEST_F(Gate, SubmittingZeroShowsTheHintForTwoRealSecondsAfterTheLastTap) {
@@ -152,6 +152,7 @@ TEST_F(Gate, ALaterLaunchNeverShowsTheScreenAndLeavesOnlyOnceTheSdkHasStarted) {
     EXPECT_FALSE(everShown);
     EXPECT_FALSE(leftBeforeStart);
     EXPECT_TRUE(said("first: request configuration: rating MA, child-directed false, under-age-of-consent false"));
+    EXPECT_TRUE(said("second: age-restricted false"));
     EXPECT_TRUE(stepUntilScene("MainMenu"));
 }
 
@@ -173,6 +174,16 @@ TEST_F(Gate, ASecondSubmitBeforeTheSceneChangesLeavesOnce) {
                             [](const std::string& l) { return l.find("request configuration") != l.npos; }),
               1);
     ASSERT_TRUE(stepUntilScene("StartupLoading", 5));
+}
+
+TEST(AgeGateAlone, AGateWithoutItsScreenSaysSoAndALaterLaunchStillGoesOn) {
+    TestEngine t{engine::defaultAssetRoot(), "consent-no-screen"};
+    t.engine().prefs().setInt("AgeVerification", 1);
+    auto* gate = t.engine().world().createObject("Gate")->addComponent<NeutralAgeScreen>();
+    gate->sceneToLoadAfterVerification = "MainMenu";
+    ASSERT_EQ(t.errors.size(), 1u);
+    EXPECT_NE(t.errors[0].find("NeutralAgeScreen: no ageScreen is set"), std::string::npos) << t.errors[0];
+    EXPECT_TRUE(t.driver().stepUntil([&] { return t.engine().scenes().activeSceneName() == "MainMenu"; }, 600));
 }
 
 struct LinkCase {
