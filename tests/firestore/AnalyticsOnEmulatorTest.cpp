@@ -4,7 +4,10 @@
 // integer counts; the registry's consecutive string fields), value types included.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "analytics/FlurryEventsHandler.h"
+#include "app/AnalyticsReport.h"
 #include "firestore/Emulator.h"
 #include "net/LoopbackServer.h"
 #include "platform/runtime/Engine.h"
@@ -134,6 +137,29 @@ TEST_F(OnEmulator, PostsBeforeTheStoreIsReadyAreCounted) {
     facade().PostEvent(GameEvent::LevelComplete, 1, EventParameter::Level);
     settle();
     EXPECT_EQ(raw("LevelComplete", "07-Mar-25"), (json{{"Level", firestore_test::counterMap({{"1", 2}})}}));
+}
+
+// The report reads what the game counted in the emulator: the registry, then every day of each
+// event (listed over REST), in registry and date order.
+TEST_F(OnEmulator, TheReportReadsTheCountersBack) {
+    for (const char* when : {"2025-03-08 09:00:00", "2025-03-07 09:00:00", "2025-03-07 10:00:00"}) {
+        t->engine().clock().set(*DateTime::parse(when));
+        facade().PostEvent(GameEvent::LevelSelect, 2, EventParameter::Select);
+        t->driver().step();
+    }
+    facade().PostEvent(GameEvent::HomeBtn, 1, EventParameter::Select);
+    settle();
+    store::FirestoreStore reader(firestore_test::settings(host, project), t->engine().http(), t->engine().log());
+    std::vector<app::ReportRow> rows;
+    std::string error;
+    ASSERT_TRUE(app::readCounters(reader, [&] { t->engine().http().deliver(); }, rows, error)) << error;
+    std::ostringstream table;
+    app::printTable(rows, table);
+    EXPECT_EQ(table.str(),
+              "event        day        parameter  value  count\n"
+              "LevelSelect  07-Mar-25  Select     2          2\n"
+              "LevelSelect  08-Mar-25  Select     2          1\n"
+              "HomeBtn      07-Mar-25  Select     1          1\n");
 }
 
 }  // namespace
