@@ -10,6 +10,10 @@ PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libsqlite3-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libfmt-dev \
             libbullet-dev librecast-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libstb-dev libavformat-dev tmux
 
+# The analytics tests run against the Cloud Firestore emulator (gcloud's component and a Java
+# runtime); `make test` installs them like the rest, and says so plainly when apt can't.
+TEST_PACKAGES := google-cloud-cli google-cloud-cli-firestore-emulator openjdk-17-jre-headless
+
 # CI builds with warnings as errors.
 ifeq ($(CI),true)
 WERROR := -DTRELLIS_WERROR=ON
@@ -22,12 +26,12 @@ FUZZ_SECONDS ?= 60
 FUZZ_WORKERS ?= 2
 FUZZ_TARGETS ?=
 
-.PHONY: run test bench fuzz setup configure build clean module-map
+.PHONY: run test bench fuzz setup test-setup configure build clean module-map
 
 run: build
 	./$(BUILD_DIR)/src/app/trellis
 
-test: build
+test: build test-setup
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 bench: PRESET := release
@@ -50,6 +54,16 @@ setup:
 	  echo "installing:$$missing"; \
 	  if [ "$$(id -u)" != 0 ]; then echo "need root to install:$$missing" >&2; exit 1; fi; \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+test-setup:
+	@missing=""; for p in $(TEST_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing the Firestore emulator's packages:$$missing"; \
+	  { [ "$$(id -u)" = 0 ] && apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; } || \
+	  { echo "make test: the Cloud Firestore emulator's packages ($$missing ) can't be installed here (need root and an apt source for Google Cloud's packages); the analytics tests against it would fail" >&2; exit 1; }; \
 	fi
 
 configure: setup

@@ -39,6 +39,18 @@ flags_for() {
     esac
 }
 
+# The analytics drain runs against a Firestore emulator of their own, started here when gcloud can.
+emulator_state="$out/firestore-emulator"
+if [[ -z "${TRELLIS_BENCH_EMULATOR:-}" ]]; then
+    if "$(dirname "$0")/../tests/firestore/emulator.sh" start "$emulator_state" >/dev/null 2>"$out/emulator.err"; then
+        TRELLIS_BENCH_EMULATOR=$(cat "$emulator_state/host")
+        export TRELLIS_BENCH_EMULATOR
+        trap '"$(dirname "$0")/../tests/firestore/emulator.sh" stop "$emulator_state"' EXIT
+    else
+        echo "the Firestore emulator can't run here ($(tail -1 "$out/emulator.err")): the analytics drain is not measured"
+    fi
+fi
+
 failed=0
 programs=()
 for exe in "$bin"/bench_*; do
@@ -263,9 +275,37 @@ if [[ " ${programs[*]} " == *" bench_sceneload "* ]]; then
     echo "   first ms: the first iteration alone, the process's first open of the scene)"
 fi
 
+# --- 8. analytics ---
+if [[ " ${programs[*]} " == *" bench_analytics "* ]]; then
+    p="BM_PostEvent/iterations:20000"
+    b="BM_Bare_Call/iterations:20000"
+    header "Analytics, PostEvent on the main thread, 20 000 calls timed one at a time (us; baseline: a plain function call)"
+    v=$(value bench_analytics "$p" p99_us)
+    base=$(value bench_analytics "$b" p99_us)
+    row "p99 (us)" "$(fmt "$v" 3)" "$(fmt "$base" 3)" "$(ratio "$v" "$base")" "<= 5 us: $(verdict "$v" 5)"
+    row "p50 / max (us)" "$(fmt "$(value bench_analytics "$p" p50_us)" 3)" "$(fmt "$(value bench_analytics "$p" max_us)" 0)" "" ""
+    d="BM_Drain_Batched/iterations:1/manual_time"
+    u="BM_Drain_OnePerCommit/iterations:1/manual_time"
+    i="BM_Drain_IdleFrames/iterations:1/manual_time"
+    header "Analytics, draining queued posts into the Firestore emulator (baseline: one post per commit; idle frames)"
+    rate=$(value bench_analytics "$d" posts_per_s)
+    if [[ $rate == error* || $rate == - ]]; then
+        row "drain" "not measured" "" "" "${rate#error: }"
+    else
+        one=$(value bench_analytics "$u" posts_per_s)
+        r=$(ratio "$rate" "$one")
+        row "posts per second, 10 000 batched / 1 000 one per commit" "$(fmt "$rate" 0)" "$(fmt "$one" 0)" "$r" ">= 20x: $(awk -v v="${r%x}" 'BEGIN { if (v + 0 >= 20) printf "met"; else printf "MISSED" }')"
+        lf=$(value bench_analytics "$d" longest_frame_us)
+        idle=$(value bench_analytics "$i" longest_frame_us)
+        extra=$(awk -v a="$lf" -v b="$idle" 'BEGIN { printf "%.1f", a - b }')
+        row "longest frame while draining / idle (us)" "$(fmt "$lf" 0)" "$(fmt "$idle" 0)" "+$extra us" "<= +1000 us: $(verdict "$extra" 1000)"
+        row "p99 frame while draining / idle (us)" "$(fmt "$(value bench_analytics "$d" p99_frame_us)" 0)" "$(fmt "$(value bench_analytics "$i" p99_frame_us)" 0)" "" ""
+    fi
+fi
+
 # --- anything else: every run as it came ---
 for p in "${programs[@]}"; do
-    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe) continue ;; esac
+    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics) continue ;; esac
     echo
     echo "$p"
     jq -r '.benchmarks[] | select((.aggregate_name // "median") == "median")

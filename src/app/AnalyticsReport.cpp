@@ -220,8 +220,10 @@ std::string chartSvg(const std::vector<ReportRow>& rows) {
     svg += fmt::format("<line x1=\"{0}\" y1=\"{1}\" x2=\"{0}\" y2=\"{2}\" stroke=\"black\"/>\n", kLeft, kTop, kTop + plotH);
     svg += fmt::format("<line x1=\"{0}\" y1=\"{1}\" x2=\"{2}\" y2=\"{1}\" stroke=\"black\"/>\n", kLeft, kTop + plotH,
                        kLeft + plotW);
-    for (int tick = 0; tick <= 4; ++tick) {
+    for (std::int64_t tick = 0, last = -1; tick <= 4; ++tick) {
         const std::int64_t n = top * tick / 4;
+        if (n == last) continue;  // small counts: one label per whole number
+        last = n;
         svg += fmt::format("<text x=\"{}\" y=\"{:.1f}\" text-anchor=\"end\">{}</text>\n", kLeft - 6, y(n) + 4, n);
     }
     for (std::size_t i = 0; i < days.size(); ++i)
