@@ -9,6 +9,7 @@
 #include "promotion/CrossPromoBoxBannerController.h"
 #include "promotion/CrossPromoCustomBannerController.h"
 #include "promotion/CrossPromoInterstitialController.h"
+#include "promotion/CrossPromotionController.h"
 #include "promotion/InternetCheck.h"
 #include "PromoFixture.h"
 #include "support/FakePorts.h"
@@ -25,9 +26,13 @@ struct ShippedAssets {
     ShippedAssets() {
         fs::copy(engine::defaultAssetRoot(), root, fs::copy_options::recursive);
         nlohmann::json launch = nlohmann::json::parse(readFile(root / "scenes" / "StartupLoading.json"));
+        nlohmann::json menu = nlohmann::json::parse(readFile(root / "scenes" / "MainMenu.json"));
+        nlohmann::json objects = nlohmann::json::array();
         for (auto& object : launch["objects"])
-            if (object.value("name", "") == "Promotion")
-                writeFile(root / "scenes" / "PromoTest.json", nlohmann::json{{"objects", {object}}}.dump());
+            if (object.value("name", "") == "Promotion") objects.push_back(object);
+        for (auto& object : menu["objects"])
+            if (object.value("name", "") == "PromotionIconCanvas") objects.push_back(object);
+        writeFile(root / "scenes" / "PromoTest.json", nlohmann::json{{"objects", objects}}.dump());
         // Lists of the shipped folder stay unless a test writes its own.
     }
     ~ShippedAssets() {
@@ -178,6 +183,41 @@ TEST_F(PromotionUnits, APairShowsTwoGamesAndChildrenGetOneCentred) {
     EXPECT_EQ(custom().allCustomBannerDetails[0]->position, BottomCenter);
     custom().showSmartBannerAlternativesPromo(6);
     EXPECT_EQ(custom().allCustomBannerDetails.size(), 1u) << "other places get nothing";
+}
+
+TEST_F(PromotionUnits, TheIconRotatesOverGamesWithAReadyIconAndStaysAwayAfterTheCross) {
+    assets.write("BoxBannerLinks", "GenericBoxBannerCrossPromo.json",
+                 list({game("A", "a", media("CloudFarm-icon.png")), game("B", "b", "NA", media("CloudFarm-ad.jpg")),
+                       game("C", "c", media("PixelChef-icon.png"))}));
+    open();  // 0.2 s after the scene started
+    CrossPromotionController& icon = *CrossPromotionController::Instance;
+    ASSERT_EQ(icon.GameIcon.size(), 1u);
+    engine::Image* image = icon.GameIcon[0].get();
+    EXPECT_FALSE(icon.isShowing());
+    real(0.85);
+    ASSERT_TRUE(icon.isShowing()) << "1 s after the start";
+    std::vector<int> shown{icon.currentIndex};
+    for (int i = 0; i < 3; ++i) {
+        real(5);
+        shown.push_back(icon.currentIndex);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 2, 0, 2})) << "B has no ready plain icon";
+    EXPECT_EQ(image->sprite, (*PromoDataHandler::Instance->units(Cross_Promo_Type::Box))[2].simpleSprite);
+    icon.ClickIcon();
+    EXPECT_EQ(posted, (fakes::Journal{"PostEvent(Cross_Promotion_AD_Clicked, C, Click)"}));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("id=c"), std::string::npos);
+    icon.HideCrossPromotion();
+    real(29.9);
+    EXPECT_FALSE(icon.isShowing());
+    real(0.2);
+    EXPECT_TRUE(icon.isShowing());
+    EXPECT_EQ(icon.currentIndex, 0) << "the game after the one closed, wrapping";
+    icon.closeCrossPromotion();
+    real(40);
+    EXPECT_FALSE(icon.isShowing()) << "closed until forced";
+    icon.forceShowPromotion();
+    EXPECT_TRUE(icon.isShowing());
 }
 
 TEST_F(PromotionUnits, TheInternetCheckCountsEachDropAndReturnOnce) {
