@@ -319,3 +319,32 @@ TEST(PromoMediaDownloadHandler, AGameNameWithSeparatorsStaysInItsTypeFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PromoMediaDownloadHandler, InDevelopmentTheSwitchKeepsEveryDownloadBack) {
+    for (bool development : {true, false}) {
+        Assets a;
+        a.box(list({game("A", "a", media("CloudFarm-icon.png"))}));
+        fs::path dir = testing_support::makeTempDir("promo-dev");
+        {
+            engine::EngineSettings s;
+            s.assetRoot = a.root;
+            s.app.dataDirOverride = dir;
+            s.app.isDevelopment = development;
+            engine::Engine e(s);
+            engine::HeadlessDriver driver(e);
+            engine::networkStatus().setOverride(NetworkReachability::ReachableViaLocalAreaNetwork);
+            engine::GameObject* o = e.world().createObject("Promotion");
+            o->addComponent<CrossPromotionDetails>();
+            auto* media = o->addComponent<PromoMediaDownloadHandler>();
+            media->downloadMedia = false;
+            o->addComponent<PromoDataHandler>();
+            driver.advanceReal(0.2);
+            EXPECT_EQ(media->requestsSent(), development ? 0 : 1) << "a device ignores the switch";
+        }
+        fs::remove_all(dir);
+    }
+}
+
+}  // namespace
