@@ -107,7 +107,7 @@ Fetch::Fetch(const std::string& url) {
             return;
         }
         if (size > cap) {
-            result_.error = "TooLarge: bundled file above the body cap";
+            result_.error = "too large: the bundled file exceeds the body cap";
             return;
         }
         std::ifstream in(*file, std::ios::binary);

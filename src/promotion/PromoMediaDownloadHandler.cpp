@@ -63,6 +63,11 @@ void PromoMediaDownloadHandler::onDestroy() {
 }
 
 void PromoMediaDownloadHandler::SetData(Cross_Promo_Type crossPromoType, float time) {
+    // A scan already waiting sees everything the new one would: one pending scan per type, so a
+    // burst of finished downloads costs one walk over the list, not one each.
+    bool& pending = scanPending_[static_cast<int>(crossPromoType)];
+    if (pending) return;
+    pending = true;
     startRoutine(scan(crossPromoType, time));
 }
 
@@ -96,6 +101,7 @@ bool& PromoMediaDownloadHandler::guard(Cross_Promo_Type type, int position, Medi
 
 engine::Routine PromoMediaDownloadHandler::scan(Cross_Promo_Type type, double delay) {
     co_await engine::WaitForSecondsRealtime{delay};
+    scanPending_[static_cast<int>(type)] = false;
     auto* data = PromoDataHandler::Instance.get();
     auto* list = data ? data->units(type) : nullptr;
     if (!list) co_return;

@@ -12,7 +12,8 @@
 //   process killed mid-write never leaves a partial file under the real name;
 // - a cached picture that doesn't decode is moved aside ("<name>.undecodable") and downloaded again
 //   on the same cadence;
-// - a picture already decoded this run is not decoded again by later scans.
+// - a picture already decoded this run is not decoded again by later scans, and scans asked for
+//   while one of the type is waiting are one scan.
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -51,6 +52,7 @@ private:
     enum Medium { Simple = 0, AdmobStyle = 1, Video = 2 };
     // Per type, per record: whether a medium's download is scheduled, running or waiting to retry.
     std::array<std::vector<std::array<bool, 3>>, 3> guarded_;
+    std::array<bool, 3> scanPending_{};
     std::vector<std::unique_ptr<engine::DecodedSprite>> pictures_;  // every picture of the run
     int requestsSent_ = 0;
     int running_ = 0;
