@@ -8,7 +8,9 @@ JOBS ?= $(shell nproc)
 # Debian packages the build needs, by name.
 PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libsqlite3-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libfmt-dev \
-            libbullet-dev librecast-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev tmux
+            libbullet-dev librecast-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev tmux \
+            libsdl2-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libstb-dev libimgui-dev \
+            xvfb xauth libgl1-mesa-dri
 
 # CI builds with warnings as errors.
 ifeq ($(CI),true)
@@ -22,7 +24,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_WORKERS ?= 2
 FUZZ_TARGETS ?=
 
-.PHONY: run test bench fuzz setup configure build clean module-map
+.PHONY: run test bench fuzz setup configure build clean module-map screenshots
 
 run: build
 	./$(BUILD_DIR)/src/app/trellis
@@ -64,6 +66,12 @@ module-map: setup
 	@command -v dot >/dev/null || { [ "$$(id -u)" = 0 ] && apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq graphviz; }
 	./docs/modules/generate.sh
+
+# The demo's journey as pictures, drawn headless under a virtual display by Mesa's software renderer.
+screenshots: build
+	rm -rf docs/screenshots && mkdir -p docs/screenshots
+	xvfb-run -a -s "-screen 0 1280x720x24" ./$(BUILD_DIR)/src/app/trellis --screenshots docs/screenshots \
+	  --screen 1200x540 --quiet
 
 clean:
 	rm -rf build
