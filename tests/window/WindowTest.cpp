@@ -239,6 +239,32 @@ TEST(WindowInput, ADragOnTheJoystickMovesThePlayerAndTheRecordingPlaysBackTheSam
     fs::remove_all(back);
 }
 
+// The executable opens the window from its plugin: a short run writes its screen as a PNG of the
+// --screen size, and a `screenshot` command adds one more.
+TEST(WindowScreens, TheExecutableWritesScreenshotsThroughItsPlugin) {
+    const fs::path dir = freshFolder("exe");
+    {
+        std::ofstream script(dir / "shots.script");
+        script << "frames 2\nscreenshot\n";
+    }
+    const std::string cmd = std::string(TRELLIS_EXE) + " --scene MainMenu --screen 320x144 --quiet --script " +
+                            (dir / "shots.script").string() + " --screenshots " + (dir / "s").string() +
+                            " --data-dir " + (dir / "d").string() + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    for (const char* name : {"001-MainMenu.png", "002-MainMenu.png"}) {
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load((dir / "s" / name).c_str(), &w, &h, &n, 4);
+        ASSERT_NE(pixels, nullptr) << name;
+        stbi_image_free(pixels);
+        EXPECT_EQ(w, 320);
+        EXPECT_EQ(h, 144);
+    }
+    EXPECT_FALSE(fs::exists(dir / "s" / "003-MainMenu.png"));
+    fs::remove_all(dir);
+}
+
 // Without a display the window can't open: a sentence and exit code 2, not a crash.
 TEST(WindowErrors, NoDisplayIsAClearErrorWithExitCodeTwo) {
     const fs::path dir = freshFolder("nodisplay");

@@ -309,3 +309,9 @@ bool WindowPresenter::writeRecording(std::string& error) const {
 }
 
 }  // namespace app
+
+// The plugin's one entry point: the executable looks it up by this name.
+extern "C" const void* trellis_window_presenters() {
+    static const app::PresenterMaker maker = app::WindowPresenter::make;
+    return &maker;
+}

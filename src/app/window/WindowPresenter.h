@@ -76,3 +76,6 @@ private:
 };
 
 }  // namespace app
+
+// The window plugin's entry point (trellis-window.so): the address of a PresenterMaker.
+extern "C" const void* trellis_window_presenters();
