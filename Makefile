@@ -71,7 +71,7 @@ module-map: setup
 screenshots: build
 	rm -rf docs/screenshots && mkdir -p docs/screenshots
 	xvfb-run -a -s "-screen 0 1280x720x24" ./$(BUILD_DIR)/src/app/trellis --screenshots docs/screenshots \
-	  --screen 1200x540 --quiet
+	  --screen 960x432 --quiet
 
 clean:
 	rm -rf build

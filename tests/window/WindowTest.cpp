@@ -107,13 +107,16 @@ app::Options options(const std::string& scene, const fs::path& data) {
 
 }  // namespace
 
-// The demo drawn headless: a few of its screens against the pictures checked in beside this test.
-// Software rendering gives the same pixels on one machine; the tolerance absorbs edge smoothing.
-// TRELLIS_UPDATE_REFERENCES=1 writes the pictures anew (look at them before checking them in).
-TEST(WindowScreens, DemoScreensMatchTheReferencePictures) {
+// The game's screens drawn headless (tests/window/screens.script opens them directly: the main
+// menu, level 0 at its objective, in play with the navigation line, paused, the garage) against
+// the pictures checked in beside this test. Software rendering gives the same pixels on one
+// machine; the tolerance absorbs edge smoothing. A change to those scenes changes the pictures:
+// TRELLIS_UPDATE_REFERENCES=1 writes them anew (look at them before checking them in).
+TEST(WindowScreens, TheGamesScreensMatchTheReferencePictures) {
     const fs::path dir = freshFolder("shots");
-    app::Options o;
-    o.screenshots = dir;
+    app::Options o = options("MainMenu", dir / "data");
+    o.script = fs::path(TRELLIS_TEST_DIR) / "window" / "screens.script";
+    o.screenshots = dir / "shots";
     o.screen = {480, 216};
     o.screenGiven = true;
     o.quiet = true;
@@ -122,23 +125,29 @@ TEST(WindowScreens, DemoScreensMatchTheReferencePictures) {
     ASSERT_EQ(app::run(o, out, err, in, app::WindowPresenter::make), app::kExitPassed) << err.str() << out.str();
     const bool update = std::getenv("TRELLIS_UPDATE_REFERENCES") != nullptr;
     const fs::path references = fs::path(TRELLIS_TEST_DIR) / "window" / "reference";
-    for (const char* name : {"003-MainMenu.png", "009-LevelSelection.png", "012-GamePlay.png", "018-GamePlay.png",
-                             "024-Garage.png"}) {
+    // The script's screenshot commands; the others are the scene changes' own.
+    for (const char* name : {"002-MainMenu.png", "004-GamePlay.png", "005-GamePlay.png", "006-GamePlay.png",
+                             "008-Garage.png"}) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(fs::exists(dir / name)) << "the demo's screens changed: no " << name;
+        const fs::path shot = dir / "shots" / name;
+        ASSERT_TRUE(fs::exists(shot)) << "the script's screens changed: no " << name;
         if (update) {
             fs::create_directories(references);
-            fs::copy_file(dir / name, references / name, fs::copy_options::overwrite_existing);
+            fs::copy_file(shot, references / name, fs::copy_options::overwrite_existing);
             continue;
         }
         int w = 0, h = 0, n = 0, rw = 0, rh = 0, rn = 0;
-        unsigned char* got = stbi_load((dir / name).c_str(), &w, &h, &n, 4);
+        unsigned char* got = stbi_load(shot.c_str(), &w, &h, &n, 4);
         unsigned char* want = stbi_load((references / name).c_str(), &rw, &rh, &rn, 4);
-        ASSERT_TRUE(got && want) << "can't read the pictures";
-        ASSERT_EQ(w, rw);
-        ASSERT_EQ(h, rh);
+        if (!got || !want) {
+            stbi_image_free(got);
+            stbi_image_free(want);
+            FAIL() << "can't read the pictures";
+        }
+        EXPECT_EQ(w, rw);
+        EXPECT_EQ(h, rh);
         int off = 0;
-        for (int i = 0; i < w * h; ++i) {
+        for (int i = 0; w == rw && h == rh && i < w * h; ++i) {
             int worst = 0;
             for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(got[i * 4 + c] - want[i * 4 + c]));
             if (worst > 12) ++off;
@@ -263,6 +272,53 @@ TEST(WindowScreens, TheExecutableWritesScreenshotsThroughItsPlugin) {
     }
     EXPECT_FALSE(fs::exists(dir / "s" / "003-MainMenu.png"));
     fs::remove_all(dir);
+}
+
+// In a shown window: a resize changes the screen size the game sees (its canvases and scalers
+// follow), and F1 shows the inspector over the frames that follow.
+TEST(WindowInput, AResizedWindowIsTheGamesNewScreenAndF1ShowsTheInspector) {
+    const fs::path data = freshFolder("resize");
+    engine::ScreenSize seen{}, frame{};
+    bool inspector = false;
+    std::ostringstream out, err;
+    std::istringstream in;
+    app::WindowPresenter* presenter = nullptr;
+    app::PresenterMaker maker = [&](const app::Options& opt, engine::Engine& e, std::string& error)
+        -> std::unique_ptr<app::Presenter> {
+        app::WindowPresenter::Setup s;
+        s.paced = false;
+        s.size = opt.screen;
+        auto p = app::WindowPresenter::open(s, e, error);
+        if (!p) return nullptr;
+        presenter = p.get();
+        p->beforeEvents = [&](int pass) {
+            if (pass == 1) {
+                SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 640, 360);
+                SDL_Event e{};
+                e.type = SDL_WINDOWEVENT;
+                e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+                SDL_PushEvent(&e);
+                SDL_Event key{};
+                key.type = SDL_KEYDOWN;
+                key.key.keysym.sym = SDLK_F1;
+                SDL_PushEvent(&key);
+            } else if (pass == 4) {
+                seen = engine::Screen::size();
+                frame = presenter->window().frameSize();
+                inspector = presenter->window().inspectorShown();
+                closeWindow();
+            }
+        };
+        return p;
+    };
+    app::Options o = options("MainMenu", data);
+    o.window = true;
+    o.screenGiven = true;
+    ASSERT_EQ(app::run(o, out, err, in, maker), app::kExitPassed) << err.str() << out.str();
+    EXPECT_EQ(seen, (engine::ScreenSize{640, 360}));
+    EXPECT_EQ(frame, seen);
+    EXPECT_TRUE(inspector);
+    fs::remove_all(data);
 }
 
 // Without a display the window can't open: a sentence and exit code 2, not a crash.
