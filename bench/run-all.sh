@@ -35,6 +35,7 @@ flags_for() {
         # The loads fix their own iteration counts (a fresh engine each); no repetitions, so
         # first_ms stays the process's first open of each scene.
         bench_sceneload) echo "--benchmark_min_time=0.2" ;;
+        bench_window) echo "--benchmark_repetitions=3 --benchmark_report_aggregates_only=true" ;;
         *) echo "" ;;
     esac
 }
@@ -58,8 +59,12 @@ for exe in "$bin"/bench_*; do
     name=$(basename "$exe")
     programs+=("$name")
     rm -f "$out/$name.json"  # a program that fails must not leave an old run's figures behind
+    # The window's benchmark draws: without a display it runs under a virtual one.
+    wrap=()
+    [[ $name == bench_window && -z ${DISPLAY:-} ]] && command -v xvfb-run >/dev/null &&
+        wrap=(xvfb-run -a -s "-screen 0 1280x1024x24")
     # shellcheck disable=SC2046
-    if ! "$exe" $(flags_for "$name") --benchmark_out="$out/$name.json" --benchmark_out_format=json \
+    if ! "${wrap[@]}" "$exe" $(flags_for "$name") --benchmark_out="$out/$name.json" --benchmark_out_format=json \
         >"$out/$name.txt" 2>&1; then
         echo "$name FAILED; its output:" >&2
         tail -20 "$out/$name.txt" >&2
@@ -303,9 +308,27 @@ if [[ " ${programs[*]} " == *" bench_analytics "* ]]; then
     fi
 fi
 
+# --- 9. the window's frame ---
+if [[ " ${programs[*]} " == *" bench_window "* ]]; then
+    d="BM_Window_Drawn/200/iterations:300"
+    h="BM_Window_Headless/200/iterations:300"
+    header "Window, level 0 with 200 background characters drawn at 1200x540 (us per frame; baseline: the same frame headless)"
+    v=$(value bench_window "$d" real_time)
+    base=$(value bench_window "$h" real_time)
+    if [[ $v == error* ]]; then
+        row "drawn frame" "skipped" "" "" "${v#error: }"
+    else
+        row "frame drawn (Mesa software renderer under Xvfb)" "$(fmt "$v")" "$(fmt "$base")" "$(ratio "$v" "$base")" "(reported, no target)"
+        calls=$(value bench_window "$d" scene_calls)
+        objects=$(value bench_window "$d" objects)
+        row "3D draw calls per frame / objects drawn" "$(fmt "$calls" 0)" "$(fmt "$objects" 0)" "$(ratio "$calls" "$objects")" "well under 1 per object"
+        row "draw calls of the whole frame; shapes drawn" "$(fmt "$(value bench_window "$d" draw_calls)" 0)" "$(fmt "$(value bench_window "$d" parts)" 0)" "" ""
+    fi
+fi
+
 # --- anything else: every run as it came ---
 for p in "${programs[@]}"; do
-    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics) continue ;; esac
+    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics | bench_window) continue ;; esac
     echo
     echo "$p"
     jq -r '.benchmarks[] | select((.aggregate_name // "median") == "median")

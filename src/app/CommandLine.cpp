@@ -53,7 +53,7 @@ const CLI::Validator screenSize(
 CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CommandLine result;
     Options& o = result.options;
-    std::string script, dataDir, assets, screen;
+    std::string script, dataDir, assets, screen, screenshots, record;
     std::int64_t frames = 0;  // signed, so "-3" is refused instead of wrapping around
 
     CLI::App cli{"Trellis School Life, headless: runs the game from its launch scene, driven by an input script,\n"
@@ -95,6 +95,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                           ->check(screenSize);
     o.analytics.addTo(cli);
 
+    cli.add_flag("--window", o.window,
+                 "Open a window: without --script a person plays (mouse, touch, WASD or arrows as the stick,\n"
+                 "Escape as the back key, P to pause, F1 for the inspector); with one, the script is shown");
+    auto* shotsOpt = cli.add_option("--screenshots", screenshots,
+                                    "Write a PNG of the screen into DIR at every screen dump moment (every scene\n"
+                                    "change and each `screenshot` command); needs a display, e.g. under xvfb-run")
+                         ->type_name("DIR");
+    auto* recordOpt = cli.add_option("--record", record,
+                                     "With --window: write what the person does as an input script into FILE")
+                          ->type_name("FILE");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -107,6 +118,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     if (dataOpt->count()) o.dataDir = dataDir;
     if (assetsOpt->count()) o.assets = assets;
     if (screenOpt->count()) o.screen = *engine::Screen::parse(screen);
+    o.screenGiven = screenOpt->count() > 0;
+    if (shotsOpt->count()) o.screenshots = screenshots;
+    if (recordOpt->count()) o.record = record;
+    if (o.record && (!o.window || o.script || o.interactive)) {
+        err << "trellis: --record writes what a person plays in the window: it needs --window and no --script\n";
+        result.exitCode = kExitBadInput;
+    }
+    if (o.window && o.interactive) {
+        err << "trellis: --window and --interactive are two ways to play; choose one\n";
+        result.exitCode = kExitBadInput;
+    }
     if (o.interactive && o.script) {
         err << "trellis: --interactive reads its commands at the prompt; it doesn't take --script\n";
         result.exitCode = kExitBadInput;
