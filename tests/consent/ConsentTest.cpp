@@ -47,10 +47,11 @@ TEST(AgeBand, EachAgeGetsItsRatingTagsAndFlag) {
 
 // The shipped gate scene on the simulated networks, with the simulation's lines kept.
 struct Gate : ::testing::Test {
+    // Before the engine, so it outlives the lines the engine's teardown still writes.
+    std::vector<std::string> sdk;
     TestEngine t{engine::defaultAssetRoot(), "consent-gate"};
     engine::HeadlessDriver& d = t.driver();
     engine::AdSimulation& sim = engine::adSimulation();
-    std::vector<std::string> sdk;
 
     Gate() {
         sim.subscribe([this](const std::string& line) { sdk.push_back(line); });
@@ -248,10 +249,10 @@ TEST(ConsentGate, TheFormShowsWhereRequiredAndTheSdkStartsOnlyWhenAdsMayBeReques
     };
     for (const ConsentCase& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<std::string> sdk;  // outlives the engine, whose teardown still writes lines
         TestEngine t{engine::defaultAssetRoot(), "consent-form"};
         engine::AdSimulation& sim = engine::adSimulation();
         sim.behaviour().consent = c.behaviour;
-        std::vector<std::string> sdk;
         sim.subscribe([&](const std::string& line) { sdk.push_back(line); });
         auto said = [&](const char* f) {
             return std::any_of(sdk.begin(), sdk.end(), [&](const std::string& l) { return l.find(f) != l.npos; });
