@@ -19,7 +19,9 @@
 #include "app/window/WindowPresenter.h"
 #include "platform/core/GameObject.h"
 #include "platform/runtime/Engine.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/widgets/Button.h"
+#include "support/TestEngine.h"
 
 namespace fs = std::filesystem;
 
@@ -319,6 +321,47 @@ TEST(WindowInput, AResizedWindowIsTheGamesNewScreenAndF1ShowsTheInspector) {
     EXPECT_EQ(frame, seen);
     EXPECT_TRUE(inspector);
     fs::remove_all(data);
+}
+
+// A picture is a file name inside the asset folder's pictures/: anything else, or a file that
+// isn't a picture, is one error naming it, and the shape keeps its colour.
+TEST(WindowScene, PicturesAreFileNamesInPicturesAndABadOneIsReportedOnce) {
+    testing_support::TestEngine t;
+    ASSERT_TRUE(t.engine().scenes().openNow("MainMenu"));
+    std::string why;
+    engine::WindowOptions wo;
+    wo.size = {160, 90};
+    wo.shown = false;
+    auto window = engine::Window::open(wo, why);
+    ASSERT_TRUE(window) << why;
+    struct Case {
+        const char* picture;
+        const char* error;  // a fragment of the one error, or null for none
+    };
+    const Case cases[] = {
+        {"showroom-floor.png", nullptr},
+        {"../scenes/Garage.json", "the picture '../scenes/Garage.json' is not a file name in pictures/"},
+        {"..", "the picture '..' is not a file name in pictures/"},
+        {"missing.png", "pictures/missing.png can't be read"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.picture);
+        t.errors.clear();
+        engine::GameObject* o = t.engine().world().createObject(std::string("Shape-") + k.picture);
+        auto* r = o->addComponent<engine::MeshRenderer>();
+        r->picture = k.picture;
+        window->draw(t.engine().world());
+        window->draw(t.engine().world());
+        if (!k.error) {
+            EXPECT_TRUE(t.errors.empty());
+        } else {
+            ASSERT_EQ(t.errors.size(), 1u);
+            EXPECT_NE(t.errors[0].find(k.error), std::string::npos) << t.errors[0];
+        }
+        EXPECT_GE(window->stats().sceneParts, 1);
+        t.engine().world().destroy(o);
+        t.driver().step();
+    }
 }
 
 // Without a display the window can't open: a sentence and exit code 2, not a crash.
