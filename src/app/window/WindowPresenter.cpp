@@ -84,6 +84,7 @@ void WindowPresenter::afterFrame() {
             else if (e.type == engine::WindowEvent::Type::KeyDown && e.key == engine::Key::Inspector)
                 window_->setInspectorShown(!window_->inspectorShown());
         }
+        if (auto scale = window_->takeTimeScaleRequest()) engine_.setTimeScale(*scale);
     }
     pace();
 }
@@ -273,6 +274,8 @@ Outcome WindowPresenter::play(ScriptRunner& runner) {
         engine::WindowEvent e;
         Status status = Status::Continue;
         while (status == Status::Continue && !closed && window_->poll(e)) status = handle(runner, e, closed);
+        if (auto scale = window_->takeTimeScaleRequest(); scale && status == Status::Continue)
+            status = command(runner, "timescale " + decimal(*scale));
         if (status == Status::Continue && !closed) status = command(runner, "frames 1");
         if (status == Status::Failed) outcome = Outcome::Failed;
         if (status == Status::Quit) outcome = Outcome::Quit;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -144,7 +145,8 @@ void drawInterface(World& world, UiRenderer& ui, ScreenSize size, const Componen
                    std::vector<DrawnControl>& controls);
 
 // The inspector's panel over the frame in the window (Dear ImGui, already set up).
-void drawInspector(World* world, Ref<GameObject>& selected, const FrameStats& stats, double frameMs);
+void drawInspector(World* world, Ref<GameObject>& selected, const FrameStats& stats, double frameMs,
+                   std::optional<float>& timeScaleAsked);
 
 }  // namespace engine
 

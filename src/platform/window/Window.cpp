@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 #include <fmt/format.h>
 
 #include "platform/runtime/Engine.h"
@@ -30,6 +31,7 @@ struct Window::Impl {
     World* world = nullptr;
     Ref<GameObject> selected;
     double frameMs = 0;
+    std::optional<float> timeScaleAsked;
 
     ~Impl() {
         if (imgui) {
@@ -258,7 +260,7 @@ void Window::present() {
     glBlitFramebuffer(0, 0, m.frame.width, m.frame.height, 0, 0, win.width, win.height, GL_COLOR_BUFFER_BIT,
                       GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (m.inspector) drawInspector(m.world, m.selected, m.stats, m.frameMs);
+    if (m.inspector) drawInspector(m.world, m.selected, m.stats, m.frameMs, m.timeScaleAsked);
     SDL_GL_SwapWindow(m.window);
 }
 
@@ -321,5 +323,7 @@ void Window::setInspectorShown(bool shown) {
 }
 
 bool Window::inspectorShown() const { return impl_->inspector; }
+
+std::optional<float> Window::takeTimeScaleRequest() { return std::exchange(impl_->timeScaleAsked, std::nullopt); }
 
 }  // namespace engine
