@@ -365,7 +365,7 @@ TEST(WindowScene, PicturesAreFileNamesInPicturesAndABadOneIsReportedOnce) {
 }
 
 // Without a display the window can't open: a sentence and exit code 2, not a crash.
-TEST(WindowErrors, NoDisplayIsAClearErrorWithExitCodeTwo) {
+TEST(WindowErrors, NoDisplayOrAnUnwritableRecordingIsAClearErrorWithExitCodeTwo) {
     const fs::path dir = freshFolder("nodisplay");
     for (const char* what : {"--window", "--screenshots"}) {
         SCOPED_TRACE(what);
@@ -380,5 +380,14 @@ TEST(WindowErrors, NoDisplayIsAClearErrorWithExitCodeTwo) {
         EXPECT_EQ(text, std::string("trellis: ") + what +
                             ": there is no display (DISPLAY is not set); run it under a desktop or under xvfb-run\n");
     }
+    // With a display, a recording that can't be written is refused before anyone plays.
+    const std::string cmd = std::string(TRELLIS_EXE) + " --window --record " + (dir / "no" / "such" / "r.script").string() +
+                            " --data-dir " + (dir / "d").string() + " >/dev/null 2>" + (dir / "err").string();
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream in(dir / "err");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("--record: cannot write "), std::string::npos) << text;
     fs::remove_all(dir);
 }

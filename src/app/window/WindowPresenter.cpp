@@ -55,6 +55,14 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(const Setup& setup, engin
             return nullptr;
         }
     }
+    if (setup.record) {
+        // Found out now, not after a person has played for an hour.
+        std::ofstream probe(*setup.record, std::ios::binary | std::ios::trunc);
+        if (!probe) {
+            error = "--record: cannot write " + setup.record->string();
+            return nullptr;
+        }
+    }
     return std::unique_ptr<WindowPresenter>(new WindowPresenter(setup, engine, std::move(window)));
 }
 
