@@ -189,6 +189,17 @@ TEST(WindowInput, AClickOnAButtonsRectanglePressesExactlyThatButton) {
         mouse(SDL_MOUSEBUTTONUP, rate->rect.x + rate->rect.width - 3, rate->rect.y + rate->rect.height - 3);
         mouse(SDL_MOUSEBUTTONDOWN, 2, 2);
         mouse(SDL_MOUSEBUTTONUP, 2, 2);
+        // A finger's tap, in fractions of the window, presses the same way.
+        const engine::DrawnControl* garage = controlNamed(p, "GarageButton");
+        ASSERT_NE(garage, nullptr);
+        const engine::ScreenSize size = p.window().windowSize();
+        for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.tfinger.x = (garage->rect.x + garage->rect.width / 2) / static_cast<float>(size.width);
+            e.tfinger.y = (garage->rect.y + garage->rect.height / 2) / static_cast<float>(size.height);
+            SDL_PushEvent(&e);
+        }
     };
     std::string transcript;
     ASSERT_EQ(play(options("MainMenu", data), person, transcript), app::kExitPassed) << transcript;
@@ -196,7 +207,7 @@ TEST(WindowInput, AClickOnAButtonsRectanglePressesExactlyThatButton) {
     std::vector<std::string> presses;
     for (const std::string& line : recorded)
         if (line.starts_with("press ")) presses.push_back(line);
-    EXPECT_EQ(presses, std::vector<std::string>{"press Canvas/RateUsButton"});
+    EXPECT_EQ(presses, (std::vector<std::string>{"press Canvas/RateUsButton", "press Canvas/GarageButton"}));
     EXPECT_NE(transcript.find("press: Canvas/RateUsButton"), std::string::npos) << transcript;
     fs::remove_all(data);
 }

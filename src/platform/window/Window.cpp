@@ -186,12 +186,14 @@ bool Window::poll(WindowEvent& e) {
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (ev.button.button != SDL_BUTTON_LEFT) continue;
+            // A touch also arrives as the mouse SDL makes of it: the finger events below count.
+            if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) continue;
             e.type = ev.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Type::PointerDown : WindowEvent::Type::PointerUp;
             e.x = static_cast<float>(ev.button.x);
             e.y = static_cast<float>(ev.button.y);
             return true;
         case SDL_MOUSEMOTION:
+            if (ev.motion.which == SDL_TOUCH_MOUSEID) continue;
             e.type = WindowEvent::Type::PointerMove;
             e.x = static_cast<float>(ev.motion.x);
             e.y = static_cast<float>(ev.motion.y);
