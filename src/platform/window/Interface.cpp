@@ -359,8 +359,8 @@ private:
             b.position.find("bottom") == std::string::npos)
             y = (height_ - h) / 2;
         const Rect r{x, y, w, h};
-        ui_.rect(r, b.hasAd ? Color{0.98f, 0.98f, 0.9f, 1} : Color{0.3f, 0.3f, 0.3f, 0.6f});
-        ui_.frame(r, {0.2f, 0.2f, 0.2f, 1}, 2);
+        ui_.rect(r, b.hasAd ? Color{0.98f, 0.98f, 0.9f, 1} : Color{0.3f, 0.3f, 0.3f, 0.22f});  // an empty strip is only its place
+        ui_.frame(r, {0.2f, 0.2f, 0.2f, b.hasAd ? 1.0f : 0.5f}, 2);
         ui_.text(b.hasAd ? fmt::format("Ad {} ({} network)", b.size, toString(b.network)) : "banner (no ad yet)", r,
                  std::min(h * 0.45f, 40 * scale_), {0.1f, 0.1f, 0.1f, 1}, 1, false);
     }
