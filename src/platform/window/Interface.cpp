@@ -130,6 +130,12 @@ private:
     }
 
     void node(GameObject& o, Rect r, bool root) {
+        // A pop-up grows from its centre: the object's own scale shrinks its rectangle.
+        const Vec3 s = o.transform().localScale();
+        if (!root && (s.x != 1 || s.y != 1) && std::isfinite(s.x) && std::isfinite(s.y)) {
+            const float w = r.width * std::max(0.0f, s.x), h = r.height * std::max(0.0f, s.y);
+            r = {r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h};
+        }
         widgets(o, r);
         children(o, r, root);
     }
