@@ -161,6 +161,13 @@ private:
                 stack.push_back(k);
             }
         }
+        // A canvas of one control (a pause or a skip button over the game) keeps to the top right
+        // corner, off the view and off the other canvases' columns.
+        if (root && stack.size() == 1 && hasControl(*stack.front())) {
+            const Slot s = slotOf(*stack.front(), r);
+            const float w = std::min(s.width, 360.0f), h = s.height;
+            return node(*stack.front(), {r.x + r.width - w - 30, r.y + r.height - h - 30, w, h}, false);
+        }
         column(stack, r, root);
     }
 
