@@ -15,7 +15,7 @@ namespace {
 
 std::string footer() {
     std::ostringstream s;
-    s << "Without --script, --frames and --interactive, runs the built-in demo in a fresh temporary data\n"
+    s << "Without --script, --frames, --interactive and --window, runs the built-in demo in a fresh temporary data\n"
          "folder.\n"
          "Exit codes: 0 passed, 1 an expectation failed or an action was refused, 2 bad command line,\n"
          "script or data folder.\n"

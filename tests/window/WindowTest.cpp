@@ -19,7 +19,9 @@
 #include "app/window/WindowPresenter.h"
 #include "platform/core/GameObject.h"
 #include "platform/runtime/Engine.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/widgets/Button.h"
+#include "support/TestEngine.h"
 
 namespace fs = std::filesystem;
 
@@ -187,6 +189,17 @@ TEST(WindowInput, AClickOnAButtonsRectanglePressesExactlyThatButton) {
         mouse(SDL_MOUSEBUTTONUP, rate->rect.x + rate->rect.width - 3, rate->rect.y + rate->rect.height - 3);
         mouse(SDL_MOUSEBUTTONDOWN, 2, 2);
         mouse(SDL_MOUSEBUTTONUP, 2, 2);
+        // A finger's tap, in fractions of the window, presses the same way.
+        const engine::DrawnControl* garage = controlNamed(p, "GarageButton");
+        ASSERT_NE(garage, nullptr);
+        const engine::ScreenSize size = p.window().windowSize();
+        for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.tfinger.x = (garage->rect.x + garage->rect.width / 2) / static_cast<float>(size.width);
+            e.tfinger.y = (garage->rect.y + garage->rect.height / 2) / static_cast<float>(size.height);
+            SDL_PushEvent(&e);
+        }
     };
     std::string transcript;
     ASSERT_EQ(play(options("MainMenu", data), person, transcript), app::kExitPassed) << transcript;
@@ -194,7 +207,7 @@ TEST(WindowInput, AClickOnAButtonsRectanglePressesExactlyThatButton) {
     std::vector<std::string> presses;
     for (const std::string& line : recorded)
         if (line.starts_with("press ")) presses.push_back(line);
-    EXPECT_EQ(presses, std::vector<std::string>{"press Canvas/RateUsButton"});
+    EXPECT_EQ(presses, (std::vector<std::string>{"press Canvas/RateUsButton", "press Canvas/GarageButton"}));
     EXPECT_NE(transcript.find("press: Canvas/RateUsButton"), std::string::npos) << transcript;
     fs::remove_all(data);
 }
@@ -321,8 +334,49 @@ TEST(WindowInput, AResizedWindowIsTheGamesNewScreenAndF1ShowsTheInspector) {
     fs::remove_all(data);
 }
 
+// A picture is a file name inside the asset folder's pictures/: anything else, or a file that
+// isn't a picture, is one error naming it, and the shape keeps its colour.
+TEST(WindowScene, PicturesAreFileNamesInPicturesAndABadOneIsReportedOnce) {
+    testing_support::TestEngine t;
+    ASSERT_TRUE(t.engine().scenes().openNow("MainMenu"));
+    std::string why;
+    engine::WindowOptions wo;
+    wo.size = {160, 90};
+    wo.shown = false;
+    auto window = engine::Window::open(wo, why);
+    ASSERT_TRUE(window) << why;
+    struct Case {
+        const char* picture;
+        const char* error;  // a fragment of the one error, or null for none
+    };
+    const Case cases[] = {
+        {"showroom-floor.png", nullptr},
+        {"../scenes/Garage.json", "the picture '../scenes/Garage.json' is not a file name in pictures/"},
+        {"..", "the picture '..' is not a file name in pictures/"},
+        {"missing.png", "pictures/missing.png can't be read"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.picture);
+        t.errors.clear();
+        engine::GameObject* o = t.engine().world().createObject(std::string("Shape-") + k.picture);
+        auto* r = o->addComponent<engine::MeshRenderer>();
+        r->picture = k.picture;
+        window->draw(t.engine().world());
+        window->draw(t.engine().world());
+        if (!k.error) {
+            EXPECT_TRUE(t.errors.empty());
+        } else {
+            ASSERT_EQ(t.errors.size(), 1u);
+            EXPECT_NE(t.errors[0].find(k.error), std::string::npos) << t.errors[0];
+        }
+        EXPECT_GE(window->stats().sceneParts, 1);
+        t.engine().world().destroy(o);
+        t.driver().step();
+    }
+}
+
 // Without a display the window can't open: a sentence and exit code 2, not a crash.
-TEST(WindowErrors, NoDisplayIsAClearErrorWithExitCodeTwo) {
+TEST(WindowErrors, NoDisplayOrAnUnwritableRecordingIsAClearErrorWithExitCodeTwo) {
     const fs::path dir = freshFolder("nodisplay");
     for (const char* what : {"--window", "--screenshots"}) {
         SCOPED_TRACE(what);
@@ -337,5 +391,14 @@ TEST(WindowErrors, NoDisplayIsAClearErrorWithExitCodeTwo) {
         EXPECT_EQ(text, std::string("trellis: ") + what +
                             ": there is no display (DISPLAY is not set); run it under a desktop or under xvfb-run\n");
     }
+    // With a display, a recording that can't be written is refused before anyone plays.
+    const std::string cmd = std::string(TRELLIS_EXE) + " --window --record " + (dir / "no" / "such" / "r.script").string() +
+                            " --data-dir " + (dir / "d").string() + " >/dev/null 2>" + (dir / "err").string();
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream in(dir / "err");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("--record: cannot write "), std::string::npos) << text;
     fs::remove_all(dir);
 }

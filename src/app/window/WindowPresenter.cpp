@@ -55,6 +55,14 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(const Setup& setup, engin
             return nullptr;
         }
     }
+    if (setup.record) {
+        // Found out now, not after a person has played for an hour.
+        std::ofstream probe(*setup.record, std::ios::binary | std::ios::trunc);
+        if (!probe) {
+            error = "--record: cannot write " + setup.record->string();
+            return nullptr;
+        }
+    }
     return std::unique_ptr<WindowPresenter>(new WindowPresenter(setup, engine, std::move(window)));
 }
 
@@ -84,6 +92,7 @@ void WindowPresenter::afterFrame() {
             else if (e.type == engine::WindowEvent::Type::KeyDown && e.key == engine::Key::Inspector)
                 window_->setInspectorShown(!window_->inspectorShown());
         }
+        if (auto scale = window_->takeTimeScaleRequest()) engine_.setTimeScale(*scale);
     }
     pace();
 }
@@ -273,6 +282,8 @@ Outcome WindowPresenter::play(ScriptRunner& runner) {
         engine::WindowEvent e;
         Status status = Status::Continue;
         while (status == Status::Continue && !closed && window_->poll(e)) status = handle(runner, e, closed);
+        if (auto scale = window_->takeTimeScaleRequest(); scale && status == Status::Continue)
+            status = command(runner, "timescale " + decimal(*scale));
         if (status == Status::Continue && !closed) status = command(runner, "frames 1");
         if (status == Status::Failed) outcome = Outcome::Failed;
         if (status == Status::Quit) outcome = Outcome::Quit;

@@ -56,7 +56,8 @@ void components(GameObject& o) {
 
 }  // namespace
 
-void drawInspector(World* world, Ref<GameObject>& selected, const FrameStats& stats, double frameMs) {
+void drawInspector(World* world, Ref<GameObject>& selected, const FrameStats& stats, double frameMs,
+                   std::optional<float>& timeScaleAsked) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -70,7 +71,7 @@ void drawInspector(World* world, Ref<GameObject>& selected, const FrameStats& st
         ImGui::Text("drawing %.2f ms, %d draw calls, %d shapes of %d objects", frameMs, stats.drawCalls,
                     stats.sceneParts, stats.sceneObjects);
         float scale = static_cast<float>(t.timeScale);
-        if (ImGui::SliderFloat("time scale", &scale, 0.0f, 4.0f)) engine->setTimeScale(scale);
+        if (ImGui::SliderFloat("time scale", &scale, 0.0f, 4.0f)) timeScaleAsked = scale;
     }
     if (world && ImGui::BeginChild("tree", {0, 220}, true)) {
         for (Scene* scene : {&world->activeScene(), &world->keptScene()})

@@ -130,6 +130,12 @@ private:
     }
 
     void node(GameObject& o, Rect r, bool root) {
+        // A pop-up grows from its centre: the object's own scale shrinks its rectangle.
+        const Vec3 s = o.transform().localScale();
+        if (!root && (s.x != 1 || s.y != 1) && std::isfinite(s.x) && std::isfinite(s.y)) {
+            const float w = r.width * std::max(0.0f, s.x), h = r.height * std::max(0.0f, s.y);
+            r = {r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h};
+        }
         widgets(o, r);
         children(o, r, root);
     }
@@ -154,6 +160,13 @@ private:
             } else {
                 stack.push_back(k);
             }
+        }
+        // A canvas of one control (a pause or a skip button over the game) keeps to the top right
+        // corner, off the view and off the other canvases' columns.
+        if (root && stack.size() == 1 && hasControl(*stack.front())) {
+            const Slot s = slotOf(*stack.front(), r);
+            const float w = std::min(s.width, 360.0f), h = s.height;
+            return node(*stack.front(), {r.x + r.width - w - 30, r.y + r.height - h - 30, w, h}, false);
         }
         column(stack, r, root);
     }
@@ -359,8 +372,8 @@ private:
             b.position.find("bottom") == std::string::npos)
             y = (height_ - h) / 2;
         const Rect r{x, y, w, h};
-        ui_.rect(r, b.hasAd ? Color{0.98f, 0.98f, 0.9f, 1} : Color{0.3f, 0.3f, 0.3f, 0.6f});
-        ui_.frame(r, {0.2f, 0.2f, 0.2f, 1}, 2);
+        ui_.rect(r, b.hasAd ? Color{0.98f, 0.98f, 0.9f, 1} : Color{0.3f, 0.3f, 0.3f, 0.22f});  // an empty strip is only its place
+        ui_.frame(r, {0.2f, 0.2f, 0.2f, b.hasAd ? 1.0f : 0.5f}, 2);
         ui_.text(b.hasAd ? fmt::format("Ad {} ({} network)", b.size, toString(b.network)) : "banner (no ad yet)", r,
                  std::min(h * 0.45f, 40 * scale_), {0.1f, 0.1f, 0.1f, 1}, 1, false);
     }

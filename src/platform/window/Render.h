@@ -4,6 +4,8 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <map>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,6 +50,7 @@ struct Part {
     Mesh mesh;
     Mat4 model;
     Color color;
+    const std::string* picture = nullptr;  // a MeshRenderer's picture, drawn tinted by the colour
 };
 
 // What one object looks like, appended to `out` (empty for objects that show nothing).
@@ -68,12 +71,17 @@ private:
     };
     void upload(Mesh mesh, const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     int drawBatch(Mesh mesh, const std::vector<float>& instanceData);
+    // The picture's texture, loaded once from the asset folder's pictures/; 0 when it can't be
+    // read (logged once, the shape keeps its colour).
+    GLuint picture(const std::string& name);
 
     GLuint program_ = 0;
-    GLint viewProj_ = -1, lightDir_ = -1;
+    GLint viewProj_ = -1, lightDir_ = -1, textured_ = -1;
     std::array<MeshBuffers, static_cast<std::size_t>(Mesh::Count)> meshes_{};
     std::vector<Part> parts_;
-    std::array<std::vector<float>, static_cast<std::size_t>(Mesh::Count)> opaque_, clear_;
+    // Batches by material: (mesh, picture texture or 0) -> instance data.
+    std::map<std::pair<int, GLuint>, std::vector<float>> opaque_, clear_;
+    std::unordered_map<std::string, GLuint> pictures_;
 };
 
 // --- the interface ---
@@ -137,7 +145,8 @@ void drawInterface(World& world, UiRenderer& ui, ScreenSize size, const Componen
                    std::vector<DrawnControl>& controls);
 
 // The inspector's panel over the frame in the window (Dear ImGui, already set up).
-void drawInspector(World* world, Ref<GameObject>& selected, const FrameStats& stats, double frameMs);
+void drawInspector(World* world, Ref<GameObject>& selected, const FrameStats& stats, double frameMs,
+                   std::optional<float>& timeScaleAsked);
 
 }  // namespace engine
 

@@ -1,6 +1,9 @@
 // The 3D scene: every shown object's parts, instanced by mesh in two passes (opaque, then the
 // see-through trigger zones), so a scene of hundreds of objects costs a handful of draw calls.
+#include <stb_image.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -14,6 +17,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/runtime/Engine.h"
 #include "platform/widgets/LineRenderer.h"
 #include "platform/window/Render.h"
 
@@ -290,6 +294,7 @@ void rendererParts(const MeshRenderer& r, const GameObject& o, const Mat4& frame
             if (r.center == Vec3{}) center = colliderCenter;
         }
     }
+    const std::size_t first = out.size();
     switch (r.shape) {
     case MeshShape::Box: add(out, Mesh::Box, frame, center, size, r.color); break;
     case MeshShape::Sphere: add(out, Mesh::Sphere, frame, center, size, r.color); break;
@@ -299,6 +304,9 @@ void rendererParts(const MeshRenderer& r, const GameObject& o, const Mat4& frame
     case MeshShape::Person: person(out, frame, center, size, r.color); break;
     case MeshShape::Vehicle: vehicle(out, frame, center, size, paintOf(o).value_or(r.color)); break;
     }
+    // A picture goes on a plain shape; a person's or a vehicle's parts keep their own colours.
+    if (!r.picture.empty() && r.shape != MeshShape::Person && r.shape != MeshShape::Vehicle)
+        for (std::size_t i = first; i < out.size(); ++i) out[i].picture = &r.picture;
 }
 
 void navigationLine(const LineRenderer& line, const GameObject& o, std::vector<Part>& out) {
@@ -368,13 +376,16 @@ layout(location = 3) in vec4 model1;
 layout(location = 4) in vec4 model2;
 layout(location = 5) in vec4 model3;
 layout(location = 6) in vec4 color;
+layout(location = 7) in vec2 uv;
 uniform mat4 viewProjection;
 out vec3 worldNormal;
 out vec4 tint;
+out vec2 texel;
 void main() {
     mat4 model = mat4(model0, model1, model2, model3);
     worldNormal = transpose(inverse(mat3(model))) * normal;
     tint = color;
+    texel = uv;
     gl_Position = viewProjection * model * vec4(position, 1.0);
 }
 )";
@@ -382,16 +393,22 @@ void main() {
 const char* kFragment = R"(#version 330 core
 in vec3 worldNormal;
 in vec4 tint;
+in vec2 texel;
 uniform vec3 toLight;
+uniform bool textured;
+uniform sampler2D picture;
 out vec4 colour;
 void main() {
     float direct = max(dot(normalize(worldNormal), toLight), 0.0);
-    colour = vec4(tint.rgb * (0.45 + 0.6 * direct), tint.a);
+    vec4 base = textured ? tint * texture(picture, texel) : tint;
+    colour = vec4(base.rgb * (0.45 + 0.6 * direct), base.a);
 }
 )";
 
-void pushVertex(std::vector<float>& v, Vec3 p, Vec3 n) {
-    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+constexpr int kVertexFloats = 8;  // position, normal, picture coordinates
+
+void pushVertex(std::vector<float>& v, Vec3 p, Vec3 n, float s = 0, float t = 0) {
+    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, s, t});
 }
 
 void boxMesh(std::vector<float>& v, std::vector<std::uint32_t>& idx) {
@@ -399,9 +416,10 @@ void boxMesh(std::vector<float>& v, std::vector<std::uint32_t>& idx) {
     for (const Vec3& n : normals) {
         const Vec3 a = std::abs(n.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
         const Vec3 b = cross(n, a);
-        const auto base = static_cast<std::uint32_t>(v.size() / 6);
+        const auto base = static_cast<std::uint32_t>(v.size() / kVertexFloats);
         for (auto [s, t] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
-            pushVertex(v, n * 0.5f + a * (0.5f * s) + b * (0.5f * t), n);
+            pushVertex(v, n * 0.5f + a * (0.5f * static_cast<float>(s)) + b * (0.5f * static_cast<float>(t)), n,
+                       0.5f + 0.5f * static_cast<float>(s), 0.5f - 0.5f * static_cast<float>(t));
         idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
 }
@@ -413,7 +431,7 @@ void sphereMesh(std::vector<float>& v, std::vector<std::uint32_t>& idx) {
         for (int s = 0; s <= kSegments; ++s) {
             const float theta = 2 * std::numbers::pi_v<float> * static_cast<float>(s) / kSegments;
             const Vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
-            pushVertex(v, n * 0.5f, n);
+            pushVertex(v, n * 0.5f, n, static_cast<float>(s) / kSegments, static_cast<float>(r) / kRings);
         }
     }
     for (int r = 0; r < kRings; ++r)
@@ -428,19 +446,21 @@ void cylinderMesh(std::vector<float>& v, std::vector<std::uint32_t>& idx) {
     for (int s = 0; s <= kSegments; ++s) {
         const float theta = 2 * std::numbers::pi_v<float> * static_cast<float>(s) / kSegments;
         const Vec3 n{std::cos(theta), 0, std::sin(theta)};
-        pushVertex(v, n * 0.5f + Vec3{0, -0.5f, 0}, n);
-        pushVertex(v, n * 0.5f + Vec3{0, 0.5f, 0}, n);
+        const float u = static_cast<float>(s) / kSegments;
+        pushVertex(v, n * 0.5f + Vec3{0, -0.5f, 0}, n, u, 1);
+        pushVertex(v, n * 0.5f + Vec3{0, 0.5f, 0}, n, u, 0);
     }
     for (std::uint32_t s = 0; s < kSegments; ++s) {
         const std::uint32_t a = 2 * s;
         idx.insert(idx.end(), {a, a + 1, a + 2, a + 2, a + 1, a + 3});
     }
     for (float y : {-0.5f, 0.5f}) {
-        const auto centre = static_cast<std::uint32_t>(v.size() / 6);
-        pushVertex(v, {0, y, 0}, {0, y * 2, 0});
+        const auto centre = static_cast<std::uint32_t>(v.size() / kVertexFloats);
+        pushVertex(v, {0, y, 0}, {0, y * 2, 0}, 0.5f, 0.5f);
         for (int s = 0; s <= kSegments; ++s) {
             const float theta = 2 * std::numbers::pi_v<float> * static_cast<float>(s) / kSegments;
-            pushVertex(v, {0.5f * std::cos(theta), y, 0.5f * std::sin(theta)}, {0, y * 2, 0});
+            pushVertex(v, {0.5f * std::cos(theta), y, 0.5f * std::sin(theta)}, {0, y * 2, 0},
+                       0.5f + 0.5f * std::cos(theta), 0.5f - 0.5f * std::sin(theta));
         }
         for (std::uint32_t s = 0; s < kSegments; ++s) idx.insert(idx.end(), {centre, centre + 1 + s, centre + 2 + s});
     }
@@ -448,7 +468,7 @@ void cylinderMesh(std::vector<float>& v, std::vector<std::uint32_t>& idx) {
 
 void planeMesh(std::vector<float>& v, std::vector<std::uint32_t>& idx) {
     for (auto [x, z] : {std::pair{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}})
-        pushVertex(v, {x, 0, z}, {0, 1, 0});
+        pushVertex(v, {x, 0, z}, {0, 1, 0}, x + 0.5f, 0.5f - z);
     idx.insert(idx.end(), {0, 1, 2, 0, 2, 3});
 }
 
@@ -485,6 +505,7 @@ bool SceneRenderer::init(std::string& error) {
     if (!program_) return false;
     viewProj_ = glGetUniformLocation(program_, "viewProjection");
     lightDir_ = glGetUniformLocation(program_, "toLight");
+    textured_ = glGetUniformLocation(program_, "textured");
     std::vector<float> v;
     std::vector<std::uint32_t> idx;
     boxMesh(v, idx);
@@ -502,6 +523,8 @@ bool SceneRenderer::init(std::string& error) {
 }
 
 SceneRenderer::~SceneRenderer() {
+    for (auto& [name, texture] : pictures_)
+        if (texture) glDeleteTextures(1, &texture);
     for (MeshBuffers& m : meshes_) {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
@@ -519,10 +542,13 @@ void SceneRenderer::upload(Mesh mesh, const std::vector<float>& vertices, const 
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
                  GL_STATIC_DRAW);
+    constexpr GLsizei kStride = kVertexFloats * sizeof(float);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(6 * sizeof(float)));
     glGenBuffers(1, &m.ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
@@ -553,10 +579,42 @@ int SceneRenderer::drawBatch(Mesh mesh, const std::vector<float>& data) {
     return 1;
 }
 
+GLuint SceneRenderer::picture(const std::string& name) {
+    if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
+    GLuint& texture = pictures_[name];
+    // Names are data: only a plain file name inside pictures/ is read.
+    const bool plain = !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+                       name != "." && name != "..";
+    Engine* engine = Engine::current();
+    if (!plain || !engine) {
+        if (engine) engine->log().error("MeshRenderer: the picture '" + name + "' is not a file name in pictures/");
+        return texture = 0;
+    }
+    const std::filesystem::path file = engine->resources().root() / "pictures" / name;
+    int w = 0, h = 0, n = 0;
+    unsigned char* rgba = stbi_load(file.c_str(), &w, &h, &n, 4);
+    if (!rgba) {
+        engine->log().error("MeshRenderer: the picture " + file.string() + " can't be read: " + stbi_failure_reason());
+        return texture = 0;
+    }
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    stbi_image_free(rgba);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return texture;
+}
+
 int SceneRenderer::draw(World& world, ScreenSize size, FrameStats& stats) {
     parts_.clear();
-    for (auto& list : opaque_) list.clear();
-    for (auto& list : clear_) list.clear();
+    // Emptied, not dropped: the buffers are reused frame after frame.
+    for (auto& [key, list] : opaque_) list.clear();
+    for (auto& [key, list] : clear_) list.clear();
     int objects = 0;
     forEachShown(world, [&](GameObject& o) {
         const std::size_t before = parts_.size();
@@ -564,7 +622,8 @@ int SceneRenderer::draw(World& world, ScreenSize size, FrameStats& stats) {
         if (parts_.size() != before) ++objects;
     });
     for (const Part& p : parts_) {
-        auto& list = (p.color.a < 0.999f ? clear_ : opaque_)[static_cast<std::size_t>(p.mesh)];
+        const GLuint texture = p.picture ? picture(*p.picture) : 0;
+        auto& list = (p.color.a < 0.999f ? clear_ : opaque_)[{static_cast<int>(p.mesh), texture}];
         list.insert(list.end(), p.model.m.begin(), p.model.m.end());
         list.insert(list.end(), {p.color.r, p.color.g, p.color.b, p.color.a});
     }
@@ -581,12 +640,20 @@ int SceneRenderer::draw(World& world, ScreenSize size, FrameStats& stats) {
     const Vec3 toLight = normalized({0.4f, 1.0f, -0.6f});
     glUniform3f(lightDir_, toLight.x, toLight.y, toLight.z);
     int calls = 0;
-    for (std::size_t m = 0; m < opaque_.size(); ++m) calls += drawBatch(static_cast<Mesh>(m), opaque_[m]);
+    glActiveTexture(GL_TEXTURE0);
+    auto batches = [&](const std::map<std::pair<int, GLuint>, std::vector<float>>& lists) {
+        for (const auto& [key, list] : lists) {
+            glUniform1i(textured_, key.second != 0);
+            glBindTexture(GL_TEXTURE_2D, key.second);
+            calls += drawBatch(static_cast<Mesh>(key.first), list);
+        }
+    };
+    batches(opaque_);
     // Zones after the solid world, blended, without writing depth so they never hide each other.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (std::size_t m = 0; m < clear_.size(); ++m) calls += drawBatch(static_cast<Mesh>(m), clear_[m]);
+    batches(clear_);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 #include <fmt/format.h>
 
 #include "platform/runtime/Engine.h"
@@ -30,6 +31,7 @@ struct Window::Impl {
     World* world = nullptr;
     Ref<GameObject> selected;
     double frameMs = 0;
+    std::optional<float> timeScaleAsked;
 
     ~Impl() {
         if (imgui) {
@@ -184,12 +186,14 @@ bool Window::poll(WindowEvent& e) {
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (ev.button.button != SDL_BUTTON_LEFT) continue;
+            // A touch also arrives as the mouse SDL makes of it: the finger events below count.
+            if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) continue;
             e.type = ev.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Type::PointerDown : WindowEvent::Type::PointerUp;
             e.x = static_cast<float>(ev.button.x);
             e.y = static_cast<float>(ev.button.y);
             return true;
         case SDL_MOUSEMOTION:
+            if (ev.motion.which == SDL_TOUCH_MOUSEID) continue;
             e.type = WindowEvent::Type::PointerMove;
             e.x = static_cast<float>(ev.motion.x);
             e.y = static_cast<float>(ev.motion.y);
@@ -258,7 +262,7 @@ void Window::present() {
     glBlitFramebuffer(0, 0, m.frame.width, m.frame.height, 0, 0, win.width, win.height, GL_COLOR_BUFFER_BIT,
                       GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (m.inspector) drawInspector(m.world, m.selected, m.stats, m.frameMs);
+    if (m.inspector) drawInspector(m.world, m.selected, m.stats, m.frameMs, m.timeScaleAsked);
     SDL_GL_SwapWindow(m.window);
 }
 
@@ -321,5 +325,7 @@ void Window::setInspectorShown(bool shown) {
 }
 
 bool Window::inspectorShown() const { return impl_->inspector; }
+
+std::optional<float> Window::takeTimeScaleRequest() { return std::exchange(impl_->timeScaleAsked, std::nullopt); }
 
 }  // namespace engine

@@ -94,6 +94,9 @@ public:
     // The developer inspector over the frame (not in screenshots' frames unless shown).
     void setInspectorShown(bool shown);
     bool inspectorShown() const;
+    // A time scale set in the inspector, once: the caller applies it (as a script command, so a
+    // recording keeps it).
+    std::optional<float> takeTimeScaleRequest();
 
     struct Impl;
 
