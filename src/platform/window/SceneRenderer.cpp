@@ -1,10 +1,11 @@
 // The 3D scene: every shown object's parts, instanced by mesh in two passes (opaque, then the
 // see-through trigger zones), so a scene of hundreds of objects costs a handful of draw calls.
-#include <stb_image.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/camera/FreeLookCamera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/media/Picture.h"
 #include "platform/navigation/PlayerMover.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -591,17 +593,20 @@ GLuint SceneRenderer::picture(const std::string& name) {
         return texture = 0;
     }
     const std::filesystem::path file = engine->resources().root() / "pictures" / name;
-    int w = 0, h = 0, n = 0;
-    unsigned char* rgba = stbi_load(file.c_str(), &w, &h, &n, 4);
-    if (!rgba) {
-        engine->log().error("MeshRenderer: the picture " + file.string() + " can't be read: " + stbi_failure_reason());
+    // One picture decoder for the whole program (the media module's), so its errors are its own.
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    DecodeResult decoded = in ? decodePicture(bytes, file.string()) : DecodeResult{nullptr, "it can't be opened"};
+    if (!decoded.sprite) {
+        engine->log().error("MeshRenderer: the picture " + file.string() + " can't be read: " + decoded.error);
         return texture = 0;
     }
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    stbi_image_free(rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, decoded.sprite->width, decoded.sprite->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, decoded.sprite->rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
