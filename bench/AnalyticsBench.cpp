@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "BenchEngine.h"
@@ -105,12 +106,24 @@ void drain(benchmark::State& state, int posts, bool batched) {
                                 .increment({"Level", std::to_string(i % 30 + 1)})},
                            "LevelComplete");
         client.attach(std::make_unique<store::FirestoreStore>(settings, b.engine().http(), b.engine().log()));
+        // The first request of a process loads the HTTP library (a few ms, once per run of the
+        // game); it is paid before the timed frames so they show the drain alone.
+        {
+            bool answered = false;
+            auto warm = b.engine().http().get("http://" + std::string(host) + "/", [&](const engine::HttpResponse&) { answered = true; });
+            for (int i = 0; i < 5000 && !answered; ++i) {
+                b.engine().http().deliver();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
         const auto begin = Clock::now();
         double longest = 0;
         std::vector<double> frames;
         int frameCount = 0;
-        // Bounded: 120 s of wall time, far beyond a healthy drain.
-        while (frameCount < 2000000) {
+        // Frames at most 1 000 a second, as a game paces them (the wait between frames is not
+        // part of a frame); bounded by 120 s of wall time, far beyond a healthy drain.
+        while (true) {
+            std::this_thread::sleep_until(begin + std::chrono::microseconds(1000LL * frameCount));
             const double now = std::chrono::duration<double>(Clock::now() - begin).count();
             const auto start = Clock::now();
             b.engine().frame(now);
@@ -119,7 +132,7 @@ void drain(benchmark::State& state, int posts, bool batched) {
             longest = std::max(longest, us);
             frames.push_back(us);
             ++frameCount;
-            const bool done = posts == 0 ? frameCount >= 2000 : client.outbox().entries().empty() && !client.sending();
+            const bool done = posts == 0 ? frameCount >= 3000 : client.outbox().entries().empty() && !client.sending();
             if (done || now > 120) break;
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
