@@ -154,4 +154,31 @@ BENCHMARK(BM_Drain_Batched)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_Drain_OnePerCommit)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drain_IdleFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// diag: what the frame that sends a batch pays to encode it: FirestoreStore::commit of 500 writes
+// (250 posts and their receipts) into the request body, the request handed to the HTTP worker.
+void BM_Diag_EncodeCommit(benchmark::State& state) {
+    bench::BenchEngine b;
+    store::FirestoreSettings settings;
+    settings.projectId = "demo-bench";
+    settings.emulatorHost = "127.0.0.1:9";  // nothing listens: only the encoding is measured
+    store::FirestoreStore db(settings, b.engine().http(), b.engine().log());
+    std::vector<store::Write> writes;
+    for (int i = 0; i < 250; ++i) {
+        writes.push_back(store::Write::merge({"LevelComplete", "07-Mar-25"}, store::Fields::object())
+                             .increment({"Level", std::to_string(i % 30 + 1)}));
+        writes.push_back(store::Write::set({"Outbox Receipts", "0123456789abcdef0123456789abcdef-" + std::to_string(i)},
+                                           store::Fields::object())
+                             .require(store::Precondition::missing()));
+    }
+    for (auto _ : state) {
+        db.commit(writes, [](const store::Status&) {});
+        state.PauseTiming();
+        b.engine().http().cancelAll();
+        b.engine().http().deliver();
+        db.poll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Diag_EncodeCommit)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
