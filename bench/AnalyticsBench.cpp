@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "BenchEngine.h"
@@ -105,12 +106,24 @@ void drain(benchmark::State& state, int posts, bool batched) {
                                 .increment({"Level", std::to_string(i % 30 + 1)})},
                            "LevelComplete");
         client.attach(std::make_unique<store::FirestoreStore>(settings, b.engine().http(), b.engine().log()));
+        // The first request of a process loads the HTTP library (a few ms, once per run of the
+        // game); it is paid before the timed frames so they show the drain alone.
+        {
+            bool answered = false;
+            auto warm = b.engine().http().get("http://" + std::string(host) + "/", [&](const engine::HttpResponse&) { answered = true; });
+            for (int i = 0; i < 5000 && !answered; ++i) {
+                b.engine().http().deliver();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
         const auto begin = Clock::now();
         double longest = 0;
         std::vector<double> frames;
         int frameCount = 0;
-        // Bounded: 120 s of wall time, far beyond a healthy drain.
-        while (frameCount < 2000000) {
+        // Frames at most 1 000 a second, as a game paces them (the wait between frames is not
+        // part of a frame); bounded by 120 s of wall time, far beyond a healthy drain.
+        while (true) {
+            std::this_thread::sleep_until(begin + std::chrono::microseconds(1000LL * frameCount));
             const double now = std::chrono::duration<double>(Clock::now() - begin).count();
             const auto start = Clock::now();
             b.engine().frame(now);
@@ -119,7 +132,7 @@ void drain(benchmark::State& state, int posts, bool batched) {
             longest = std::max(longest, us);
             frames.push_back(us);
             ++frameCount;
-            const bool done = posts == 0 ? frameCount >= 2000 : client.outbox().entries().empty() && !client.sending();
+            const bool done = posts == 0 ? frameCount >= 3000 : client.outbox().entries().empty() && !client.sending();
             if (done || now > 120) break;
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
@@ -140,5 +153,32 @@ void BM_Drain_IdleFrames(benchmark::State& state) { drain(state, 0, true); }
 BENCHMARK(BM_Drain_Batched)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drain_OnePerCommit)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drain_IdleFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// diag: what the frame that sends a batch pays to encode it: FirestoreStore::commit of 500 writes
+// (250 posts and their receipts) into the request body, the request handed to the HTTP worker.
+void BM_Diag_EncodeCommit(benchmark::State& state) {
+    bench::BenchEngine b;
+    store::FirestoreSettings settings;
+    settings.projectId = "demo-bench";
+    settings.emulatorHost = "127.0.0.1:9";  // nothing listens: only the encoding is measured
+    store::FirestoreStore db(settings, b.engine().http(), b.engine().log());
+    std::vector<store::Write> writes;
+    for (int i = 0; i < 250; ++i) {
+        writes.push_back(store::Write::merge({"LevelComplete", "07-Mar-25"}, store::Fields::object())
+                             .increment({"Level", std::to_string(i % 30 + 1)}));
+        writes.push_back(store::Write::set({"Outbox Receipts", "0123456789abcdef0123456789abcdef-" + std::to_string(i)},
+                                           store::Fields::object())
+                             .require(store::Precondition::missing()));
+    }
+    for (auto _ : state) {
+        db.commit(writes, [](const store::Status&) {});
+        state.PauseTiming();
+        b.engine().http().cancelAll();
+        b.engine().http().deliver();
+        db.poll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Diag_EncodeCommit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -383,35 +383,52 @@ void FirestoreStore::commit(std::vector<Write> writes, CommitDone done) {
         due_.push_back([done = std::move(done), refused] { done(refused); });
         return;
     }
-    json list = json::array();
-    for (const Write& w : writes) {
-        json write = {{"update", {{"name", documentName(w.document)}, {"fields", encodeFields(w.fields)}}}};
+    // The body is written as text, not built as a JSON tree first: a batch of 500 writes is
+    // encoded in the frame that sends it, and the tree cost several times as much.
+    auto quoted = [](const std::string& text) {
+        return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+    };
+    std::string body = "{\"writes\":[";
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const Write& w = writes[i];
+        if (i) body += ',';
+        body += "{\"update\":{\"name\":";
+        body += quoted(documentName(w.document));
+        body += ",\"fields\":";
+        body += w.fields.empty() ? std::string("{}") : jsonText(encodeFields(w.fields));
+        body += '}';
         if (w.mask) {
-            json paths = json::array();
-            for (const FieldPath& p : *w.mask) paths.push_back(encodeFieldPath(p));
-            write["updateMask"] = {{"fieldPaths", std::move(paths)}};
+            body += ",\"updateMask\":{\"fieldPaths\":[";
+            for (std::size_t p = 0; p < w.mask->size(); ++p) {
+                if (p) body += ',';
+                body += quoted(encodeFieldPath((*w.mask)[p]));
+            }
+            body += "]}";
         }
         if (!w.increments.empty()) {
-            json transforms = json::array();
-            for (const Increment& inc : w.increments)
-                transforms.push_back({{"fieldPath", encodeFieldPath(inc.field)},
-                                      {"increment", {{"integerValue", std::to_string(inc.by)}}}});
-            write["updateTransforms"] = std::move(transforms);
+            body += ",\"updateTransforms\":[";
+            for (std::size_t t = 0; t < w.increments.size(); ++t) {
+                if (t) body += ',';
+                body += "{\"fieldPath\":" + quoted(encodeFieldPath(w.increments[t].field)) +
+                        ",\"increment\":{\"integerValue\":\"" + std::to_string(w.increments[t].by) + "\"}}";
+            }
+            body += ']';
         }
         switch (w.precondition.kind) {
             case Precondition::Kind::None: break;
-            case Precondition::Kind::Exists: write["currentDocument"] = {{"exists", true}}; break;
-            case Precondition::Kind::Missing: write["currentDocument"] = {{"exists", false}}; break;
+            case Precondition::Kind::Exists: body += ",\"currentDocument\":{\"exists\":true}"; break;
+            case Precondition::Kind::Missing: body += ",\"currentDocument\":{\"exists\":false}"; break;
             case Precondition::Kind::UpdatedAt:
-                write["currentDocument"] = {{"updateTime", formatTimestamp(w.precondition.updateTime)}};
+                body += ",\"currentDocument\":{\"updateTime\":\"" + formatTimestamp(w.precondition.updateTime) + "\"}";
                 break;
         }
-        list.push_back(std::move(write));
+        body += '}';
     }
+    body += "]}";
     const bool needsExisting = std::any_of(writes.begin(), writes.end(), [](const Write& w) {
         return w.precondition.kind == Precondition::Kind::Exists;
     });
-    call({documentsUrl() + ":commit", jsonText(json{{"writes", std::move(list)}}), false,
+    call({documentsUrl() + ":commit", std::move(body), false,
           [this, needsExisting, done = std::move(done)](const engine::HttpResponse& r) {
               Status status = statusOf(r);
               // The service answers a must-exist precondition on a missing document with NOT_FOUND
