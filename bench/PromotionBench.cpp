@@ -148,17 +148,21 @@ double idleLongestFrame(int frames) {
 
 void BM_Promotion_ColdCache(benchmark::State& state) {
     Host host;
-    double total = 0, longest = 0, idle = 0, frames = 0;
+    double total = 0, longest = 0, idle = 0, frames = 0, p9999 = 0;
     for (auto _ : state) {
         fs::path dir = scratch("cold");
         const auto start = Clock::now();
         int n = 0;
         double worst = 0;
+        std::vector<float> times;
+        times.reserve(4'000'000);
         {
             Run run(dir, host.root());
             const auto deadline = Clock::now() + std::chrono::seconds(60);
             while (!run.complete() && Clock::now() < deadline) {
-                worst = std::max(worst, run.frame());
+                const double t = run.frame();
+                times.push_back(static_cast<float>(t));
+                worst = std::max(worst, t);
                 ++n;
                 std::this_thread::yield();  // the worker's turn, as a real frame's wait would give it
             }
@@ -182,6 +186,9 @@ void BM_Promotion_ColdCache(benchmark::State& state) {
         state.SetIterationTime(seconds);
         total += seconds;
         longest = std::max(longest, worst);
+        // The longest frames but the few a busy machine steals from any run.
+        std::sort(times.begin(), times.end());
+        if (!times.empty()) p9999 = std::max(p9999, static_cast<double>(times[times.size() * 9999 / 10000]));
         idle = std::max(idle, idleLongestFrame(n));
         frames += n;
         fs::remove_all(dir);
@@ -191,6 +198,7 @@ void BM_Promotion_ColdCache(benchmark::State& state) {
     state.counters["longest_frame_us"] = longest;
     state.counters["idle_longest_frame_us"] = idle;
     state.counters["frames"] = frames / runs;
+    state.counters["p9999_frame_us"] = p9999;
 }
 BENCHMARK(BM_Promotion_ColdCache)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

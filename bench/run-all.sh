@@ -262,6 +262,7 @@ if [[ " ${programs[*]} " == *" bench_promotion "* ]]; then
     wm=$(value bench_promotion "$w" complete_ms)
     dm=$(value bench_promotion "$d" complete_ms)
     r=$(ratio "$wm" "$dm")
+    row "  cold cache: 99.99th percentile frame (us)" "$(fmt "$(value bench_promotion "$c" p9999_frame_us)" 0)" "" "" ""
     row "warm start: list answered to every medium complete (ms)" "$(fmt "$wm")" "$(fmt "$dm")" "$r" "<= 1.50x: $(verdict "${r%x}" 1.5)"
     row "  diag: reading the cached files alone (ms)" "$(fmt "$(value bench_promotion "$w" file_reads_ms)")" "" "" ""
 fi

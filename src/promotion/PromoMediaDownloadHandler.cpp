@@ -141,10 +141,13 @@ bool& PromoMediaDownloadHandler::guard(Cross_Promo_Type type, int position, Medi
 engine::Routine PromoMediaDownloadHandler::scan(Cross_Promo_Type type, double delay) {
     co_await engine::WaitForSecondsRealtime{delay};
     scanPending_[static_cast<int>(type)] = false;
-    auto* data = PromoDataHandler::Instance.get();
-    auto* list = data ? data->units(type) : nullptr;
-    if (!list) co_return;
-    for (int i = 0; i < static_cast<int>(list->size()); ++i) {
+    for (int i = 0;; ++i) {
+        // A long list is walked over several frames, a slice each, so no frame carries it all;
+        // the guards keep two walks of one type from asking for anything twice.
+        if (i > 0 && i % kScanSlice == 0) co_await engine::NextFrame{};
+        auto* data = PromoDataHandler::Instance.get();
+        auto* list = data ? data->units(type) : nullptr;
+        if (!list || i >= static_cast<int>(list->size())) co_return;
         CrossPromoUnit& unit = (*list)[i];
         if (hasMedium(unit.IconUrl)) scanPicture(type, i, unit, Ad_Style::Simple);
         if (hasMedium(unit.AdmobStyleIconUrl)) scanPicture(type, i, unit, Ad_Style::Admob_Style);

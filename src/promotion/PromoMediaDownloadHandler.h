@@ -13,7 +13,7 @@
 // - a cached picture that doesn't decode is moved aside ("<name>.undecodable") and downloaded again
 //   on the same cadence;
 // - a picture already decoded this run is not decoded again by later scans, and scans asked for
-//   while one of the type is waiting are one scan.
+//   while one of the type is waiting are one scan; a scan looks at 16 records a frame.
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -31,6 +31,7 @@ public:
     static inline engine::Ref<PromoMediaDownloadHandler> Instance;
     static constexpr double kRetry = 10;
     static constexpr int kParallelDownloads = 8;
+    static constexpr int kScanSlice = 16;  // records a scan looks at per frame
 
     bool downloadMedia = true;  // development switch; ignored outside development
 
