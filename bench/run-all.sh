@@ -326,9 +326,28 @@ if [[ " ${programs[*]} " == *" bench_window "* ]]; then
     fi
 fi
 
+# --- 10. promotion media cache ---
+if [[ " ${programs[*]} " == *" bench_promotion "* ]]; then
+    c="BM_Promotion_ColdCache/iterations:3/manual_time"
+    w="BM_Promotion_WarmCache/iterations:20/manual_time"
+    d="BM_Bare_DecodePictures/iterations:20/manual_time"
+    header "Promotion cache, 100 games (300 media) from a loopback host (baselines: the same engine idle; decoding the same pictures)"
+    row "cold cache: time to every medium complete (ms)" "$(fmt "$(value bench_promotion "$c" complete_ms)" 0)" "" "" ""
+    lf=$(value bench_promotion "$c" longest_frame_us)
+    idle=$(value bench_promotion "$c" idle_longest_frame_us)
+    over=$(is_number "$lf" && is_number "$idle" && awk -v a="$lf" -v b="$idle" 'BEGIN { printf "%.1f", a - b }' || echo "-")
+    row "cold cache: longest frame (us)" "$(fmt "$lf" 0)" "$(fmt "$idle" 0)" "" "<= idle + 1000 us: $(verdict "$over" 1000)"
+    wm=$(value bench_promotion "$w" complete_ms)
+    dm=$(value bench_promotion "$d" complete_ms)
+    r=$(ratio "$wm" "$dm")
+    row "  cold cache: 99.99th percentile frame (us)" "$(fmt "$(value bench_promotion "$c" p9999_frame_us)" 0)" "" "" ""
+    row "warm start: list answered to every medium complete (ms)" "$(fmt "$wm")" "$(fmt "$dm")" "$r" "<= 1.50x: $(verdict "${r%x}" 1.5)"
+    row "  diag: reading the cached files alone (ms)" "$(fmt "$(value bench_promotion "$w" file_reads_ms)")" "" "" ""
+fi
+
 # --- anything else: every run as it came ---
 for p in "${programs[@]}"; do
-    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics | bench_window) continue ;; esac
+    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics | bench_window | bench_promotion) continue ;; esac
     echo
     echo "$p"
     jq -r '.benchmarks[] | select((.aggregate_name // "median") == "median")

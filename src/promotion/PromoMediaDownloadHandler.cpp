@@ -1,5 +1,7 @@
 #include "promotion/PromoMediaDownloadHandler.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -74,15 +76,52 @@ void PromoMediaDownloadHandler::SetData(Cross_Promo_Type crossPromoType, float t
 fs::path PromoMediaDownloadHandler::GetFilePath(const CrossPromoUnit& unit, Cross_Promo_Type type,
                                                 Cross_Promo_Media_Type mediaType, Ad_Style style) {
     const fs::path folder = engine::app().dataFolder() / std::string(promoTypeName(type));
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) engine::log().error("Promotion: can't create the cache folder " + folder.string() + ": " + ec.message());
+    // Made once per run (scans ask for every path again).
+    bool& made = folderMade_[static_cast<int>(type)];
+    if (!made) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) engine::log().error("Promotion: can't create the cache folder " + folder.string() + ": " + ec.message());
+        made = !ec;
+    }
     return folder / cacheFileName(unit, mediaType, style);
 }
 
+namespace {
+// The whole file in one open, one fstat and one read (a scan reads hundreds); false when there is
+// no regular file there. A file above `cap` reads as empty.
+bool readWhole(const fs::path& path, std::size_t cap, std::string& bytes) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size <= cap) {
+        bytes.resize(size);
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+    }
+    ::close(fd);
+    return true;
+}
+}  // namespace
+
 engine::Sprite* PromoMediaDownloadHandler::getPhoto(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    readWhole(path, engine::http().settings().maxBodyBytes, bytes);
+    return decodeInto(path, bytes);
+}
+
+engine::Sprite* PromoMediaDownloadHandler::decodeInto(const fs::path& path, const std::string& bytes) {
     engine::DecodeResult decoded = engine::decodePicture(
         {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, path.filename().string());
     if (!decoded.sprite) {
@@ -102,10 +141,13 @@ bool& PromoMediaDownloadHandler::guard(Cross_Promo_Type type, int position, Medi
 engine::Routine PromoMediaDownloadHandler::scan(Cross_Promo_Type type, double delay) {
     co_await engine::WaitForSecondsRealtime{delay};
     scanPending_[static_cast<int>(type)] = false;
-    auto* data = PromoDataHandler::Instance.get();
-    auto* list = data ? data->units(type) : nullptr;
-    if (!list) co_return;
-    for (int i = 0; i < static_cast<int>(list->size()); ++i) {
+    for (int i = 0;; ++i) {
+        // A long list is walked over several frames, a slice each, so no frame carries it all;
+        // the guards keep two walks of one type from asking for anything twice.
+        if (i > 0 && i % kScanSlice == 0) co_await engine::NextFrame{};
+        auto* data = PromoDataHandler::Instance.get();
+        auto* list = data ? data->units(type) : nullptr;
+        if (!list || i >= static_cast<int>(list->size())) co_return;
         CrossPromoUnit& unit = (*list)[i];
         if (hasMedium(unit.IconUrl)) scanPicture(type, i, unit, Ad_Style::Simple);
         if (hasMedium(unit.AdmobStyleIconUrl)) scanPicture(type, i, unit, Ad_Style::Admob_Style);
@@ -125,12 +167,13 @@ void PromoMediaDownloadHandler::scanPicture(Cross_Promo_Type type, int position,
     Media_Status& status = statusOf(unit, medium);
     if (sprite || guard(type, position, medium)) return;  // decoded already, or a download is on its way
     const fs::path path = GetFilePath(unit, type, Cross_Promo_Media_Type::Photo, style);
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
+    std::string bytes;
+    if (!readWhole(path, engine::http().settings().maxBodyBytes, bytes)) {
         downloadFile(type, Cross_Promo_Media_Type::Photo, position, path, style, 0.01);
         return;
     }
-    if ((sprite = getPhoto(path))) {
+    std::error_code ec;
+    if ((sprite = decodeInto(path, bytes))) {
         status = Media_Status::Doanload_Completed;
         return;
     }
@@ -165,6 +208,9 @@ engine::Routine PromoMediaDownloadHandler::download(Cross_Promo_Type type, Mediu
     for (;;) {
         co_await engine::WaitForSecondsRealtime{delay};
         delay = kRetry;
+        // A few at a time: a list of a hundred games would otherwise open hundreds of connections
+        // to one host at once, and the last ones time out waiting for it.
+        if (running_ >= kParallelDownloads) co_await engine::WaitUntil{[this] { return running_ < kParallelDownloads; }};
         auto* data = PromoDataHandler::Instance.get();
         CrossPromoUnit* unit = data ? data->unitAt(type, position) : nullptr;
         if (!unit) co_return;

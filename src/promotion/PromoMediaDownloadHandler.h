@@ -7,13 +7,13 @@
 // (a picture once it decodes) and schedules a download for each absent one. The guards:
 // - a medium is guarded from the moment its download is scheduled until it has succeeded, so two
 //   scans never ask for it twice, and a failed medium is asked again only by its own retry, 10 s of
-//   real time after the failure (never by other downloads' scans);
+//   real time after the failure (never by other downloads' scans); at most 8 run at once;
 // - every file is written under a temporary name in the same folder and renamed into place, so a
 //   process killed mid-write never leaves a partial file under the real name;
 // - a cached picture that doesn't decode is moved aside ("<name>.undecodable") and downloaded again
 //   on the same cadence;
 // - a picture already decoded this run is not decoded again by later scans, and scans asked for
-//   while one of the type is waiting are one scan.
+//   while one of the type is waiting are one scan; a scan looks at 16 records a frame.
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -30,6 +30,8 @@ class PromoMediaDownloadHandler : public engine::Component {
 public:
     static inline engine::Ref<PromoMediaDownloadHandler> Instance;
     static constexpr double kRetry = 10;
+    static constexpr int kParallelDownloads = 8;
+    static constexpr int kScanSlice = 16;  // records a scan looks at per frame
 
     bool downloadMedia = true;  // development switch; ignored outside development
 
@@ -53,6 +55,7 @@ private:
     // Per type, per record: whether a medium's download is scheduled, running or waiting to retry.
     std::array<std::vector<std::array<bool, 3>>, 3> guarded_;
     std::array<bool, 3> scanPending_{};
+    std::array<bool, 3> folderMade_{};
     std::vector<std::unique_ptr<engine::DecodedSprite>> pictures_;  // every picture of the run
     int requestsSent_ = 0;
     int running_ = 0;
@@ -61,5 +64,6 @@ private:
     engine::Routine download(Cross_Promo_Type type, Medium medium, int position, std::filesystem::path path,
                              double delay);
     bool& guard(Cross_Promo_Type type, int position, Medium medium);
+    engine::Sprite* decodeInto(const std::filesystem::path& path, const std::string& bytes);
     void scanPicture(Cross_Promo_Type type, int position, CrossPromoUnit& unit, Ad_Style style);
 };

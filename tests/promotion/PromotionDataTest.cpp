@@ -348,3 +348,24 @@ TEST(PromoMediaDownloadHandler, InDevelopmentTheSwitchKeepsEveryDownloadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long list is scanned over several frames; every medium is still asked for once and completes.
+TEST(PromoMediaDownloadHandler, ALongListCompletesWithEachMediumAskedOnce) {
+    Assets a;
+    std::string body = R"({"CrossPromoUnits": [)";
+    for (int i = 0; i < 40; ++i)
+        body += (i ? "," : "") + game("Game" + std::to_string(i), "p" + std::to_string(i), media("CloudFarm-icon.png"),
+                                      media("CloudFarm-ad.jpg"));
+    a.box(body + "]}");
+    World w(a.root);
+    w.real(2);
+    EXPECT_EQ(w.media->requestsSent(), 80);
+    for (const CrossPromoUnit& u : *w.units(Cross_Promo_Type::Box)) {
+        EXPECT_NE(u.simpleSprite, nullptr) << u.GameName;
+        EXPECT_EQ(u.ad_Style, Ad_Style::Both) << u.GameName;
+    }
+}
+
+}  // namespace
