@@ -23,9 +23,6 @@ void CheckPointCollectorManager::start() {
     for (engine::GameObject* child : gameObject()->children()) checkpoints.push_back(child);
     for (const auto& c : checkpoints) c->setActive(false);
     setCurrentActive(true);
-    if (!checkPointCountTextTag.empty())
-        if (engine::GameObject* o = engine::world().findWithTag(checkPointCountTextTag))
-            checkPointCountText = o->getComponent<engine::Text>();
     showCount();
 }
 
@@ -48,6 +45,11 @@ void CheckPointCollectorManager::CheckpointCovered() {
 }
 
 void CheckPointCollectorManager::showCount() {
+    // The counter's canvas may still be off at the chain's start (a level shows it when play
+    // begins), and a tag search sees only active objects: look again until it is found.
+    if (!checkPointCountText && !checkPointCountTextTag.empty())
+        if (engine::GameObject* o = engine::world().findWithTag(checkPointCountTextTag))
+            checkPointCountText = o->getComponent<engine::Text>();
     if (checkPointCountText)
         checkPointCountText->SetText(std::to_string(currentCheckPoint) + " / " + std::to_string(checkpoints.size()));
 }

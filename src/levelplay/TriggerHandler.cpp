@@ -44,20 +44,28 @@ void TriggerHandler::handle(engine::Collider& other, const TriggerDetails& detai
     engine::GameObject* o = other.gameObject();
     if (!o) return;
     for (const std::string& tag : comparingTag)
-        if (o->compareTag(tag)) startRoutine(detailsRoutine(&details));
+        if (o->compareTag(tag)) {
+            // Without a delay the details run now, as a routine runs up to its first wait.
+            if (details.isDelay) startRoutine(detailsRoutine(&details));
+            else apply(details);
+        }
+}
+
+void TriggerHandler::apply(const TriggerDetails& details) {
+    if (details.isToEnableObjects)
+        for (const auto& o : details.objectsToEnable)
+            if (o) o->setActive(true);
+    if (details.isToDisableObjects)
+        for (const auto& o : details.objectsToDisable)
+            if (o) o->setActive(false);
+    details.triggerEvent.run();
+    if (details.isToDestroyOnTrigger) engine::world().destroy(gameObject(), details.destroyTime);
 }
 
 // The details live in this component, which outlives the routine (its routines end with it).
 engine::Routine TriggerHandler::detailsRoutine(const TriggerDetails* details) {
-    if (details->isDelay) co_await engine::WaitForSeconds{details->delay};
-    if (details->isToEnableObjects)
-        for (const auto& o : details->objectsToEnable)
-            if (o) o->setActive(true);
-    if (details->isToDisableObjects)
-        for (const auto& o : details->objectsToDisable)
-            if (o) o->setActive(false);
-    details->triggerEvent.run();
-    if (details->isToDestroyOnTrigger) engine::world().destroy(gameObject(), details->destroyTime);
+    co_await engine::WaitForSeconds{details->delay};
+    apply(*details);
 }
 
 }  // namespace Trellis::Utilities

@@ -41,6 +41,7 @@ public:
 
 private:
     void handle(engine::Collider& other, const TriggerDetails& details);
+    void apply(const TriggerDetails& details);
     engine::Routine detailsRoutine(const TriggerDetails* details);
 };
 
