@@ -11,6 +11,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/navigation/CrowdWalker.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "ports/Port.h"
 #include "shell/settings/TagsDefiner.h"
@@ -78,6 +79,11 @@ void EnemyHealthController::updatePower(int power) {
     if (healthSlider) healthSlider->setValue(healthSlider->value() - static_cast<float>(power));
     if (opponentHealth <= 0) haveHealth = false;
     else if (animator_) animator_->setTrigger(getHitTrigger);
+    // A passer-by of the town crowd leaves its route.
+    if (auto* walker = gameObject()->getComponent<engine::CrowdWalker>()) {
+        walker->stopWalking();
+        walker->setEnabled(false);
+    }
 }
 
 void EnemyHealthController::update() {

@@ -40,9 +40,12 @@ NavMesh* liveMesh() {
 bool NavMeshAgent::inCrowd() {
     NavMesh& nav = navigation();
     if (crowdAgent_ >= 0 && crowdGeneration_ == nav.generation()) return true;
+    // First join, or back after a rebuild of the mesh (a new crowd) or a teleport: a walk under
+    // way goes on from here.
+    const bool wasMoving = crowdMoving_;
     crowdAgent_ = nav.addCrowdAgent(feet(), radius, speed);
     crowdGeneration_ = nav.generation();
-    crowdMoving_ = false;
+    crowdMoving_ = crowdAgent_ >= 0 && wasMoving && nav.requestCrowdMove(crowdAgent_, crowdTarget_);
     return crowdAgent_ >= 0;
 }
 
@@ -110,10 +113,7 @@ void NavMeshAgent::crowdUpdate(float dt) {
     if (nav.crowdAgentState(crowdAgent_, at, vel) && (at - feet()).length() > 0.5f) {
         nav.removeCrowdAgent(crowdAgent_);
         crowdAgent_ = -1;
-        const Vec3 target = crowdTarget_;
-        const bool moving = crowdMoving_;
         if (!inCrowd()) return;
-        if (moving) crowdMoving_ = nav.requestCrowdMove(crowdAgent_, target);
     }
     nav.setCrowdAgentSpeed(crowdAgent_, isStopped ? 0 : speed);
     nav.updateCrowd(dt, time().frameCount);
