@@ -8,6 +8,7 @@
 #include "characters/RoundControl.h"
 #include "characters/ThirdPersonNavMeshFollow.h"
 #include "levelplay/GameController.h"
+#include "platform/navigation/CrowdWalker.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/widgets/Slider.h"
@@ -150,6 +151,27 @@ TEST_F(Brawl, AChaserWhoseTargetWentWithItsSceneStandsAndSearches) {
     EXPECT_TRUE(foe->getComponent<Rigidbody>()->isKinematic);
     chaser->hitTarget();
     EXPECT_TRUE(t.errors.empty()) << t.errors.front();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Brawl, AHitPasserByLeavesItsRouteAndTurnsOnThePlayerWithinFiveMetres) {
+    GameObject* walkerObject = find("Arena/Passerby");
+    auto* walker = walkerObject->getComponent<CrowdWalker>();
+    runFor(1);
+    ASSERT_TRUE(walker->isWalking);
+    const float walked = walkerObject->transform().position().z;
+    EXPECT_LT(walked, -3.5f);  // on its way south
+    walkerObject->getComponent<EnemyHealthController>()->updatePower(10);
+    EXPECT_FALSE(walker->isWalking);
+    EXPECT_FALSE(walker->enabled());
+    d.step();
+    auto* chaser = walkerObject->getComponent<ThirdPersonNavMeshFollow>();
+    EXPECT_EQ(chaser->targetTransform.get(), find("Player"));
+    EXPECT_TRUE(chaser->isFollowing);
+    EXPECT_TRUE(chaser->isToFight);
 }
 
 }  // namespace
