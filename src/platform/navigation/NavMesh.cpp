@@ -432,7 +432,9 @@ int NavMesh::addCrowdAgent(Vec3 position, float radius, float speed) {
     p.height = settings_.agentHeight;
     p.maxAcceleration = 8 * std::max(speed, 0.1f);
     p.maxSpeed = std::max(speed, 0.0f);
-    p.collisionQueryRange = p.radius * 12;
+    // Neighbours are looked for within six radii: in a dense pack (many chasers around one
+    // player) a wider range makes every agent weigh a hundred others.
+    p.collisionQueryRange = p.radius * 6;
     p.pathOptimizationRange = p.radius * 30;
     p.separationWeight = 2;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
