@@ -262,6 +262,29 @@ void Animator::update() {
             tryTransitions(i, layer.fromState[static_cast<std::size_t>(layers_[i].state)], false);
         if (restarts_ != run) return;
     }
+    runIKPass();
+}
+
+void Animator::setIKPositionWeight(AvatarIKGoal goal, float weight) {
+    goals_[index(goal)].positionWeight = std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
+}
+
+void Animator::setIKRotationWeight(AvatarIKGoal goal, float weight) {
+    goals_[index(goal)].rotationWeight = std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
+}
+
+void Animator::runIKPass() {
+    const auto* m = machine();
+    GameObject* o = gameObject();
+    if (!m || !o) return;
+    for (std::size_t layer = 0; layer < m->layers.size(); ++layer) {
+        if (!m->layers[layer].ikPass) continue;
+        for (std::size_t i = 0; i < o->components().size(); ++i) {
+            Component* c = o->components()[i].get();
+            auto* listener = dynamic_cast<AnimatorIKListener*>(c);
+            if (listener && c->isActiveAndEnabled()) listener->onAnimatorIK(*this, static_cast<int>(layer));
+        }
+    }
 }
 
 }  // namespace engine

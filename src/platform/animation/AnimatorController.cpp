@@ -40,6 +40,7 @@ void AnimatorStateDef::bind(RecordBuilder<AnimatorStateDef>& b) { b.field("name"
 void AnimatorLayerDef::bind(RecordBuilder<AnimatorLayerDef>& b) {
     b.field("name", &AnimatorLayerDef::name)
         .field("weight", &AnimatorLayerDef::weight)
+        .field("ikPass", &AnimatorLayerDef::ikPass)
         .field("defaultState", &AnimatorLayerDef::defaultState)
         .field("states", &AnimatorLayerDef::states)
         .field("transitions", &AnimatorLayerDef::transitions);
@@ -97,6 +98,7 @@ public:
         AnimatorController::Layer& l = out_.layers.emplace_back();
         l.name = def.name;
         l.weight = def.weight;
+        l.ikPass = def.ikPass;
         for (std::size_t i = 0; i < def.states.size(); ++i) {
             const std::string& name = def.states[i].name;
             std::string sat = at + ".states[" + std::to_string(i) + "].name: ";

@@ -77,6 +77,7 @@ struct AnimatorStateDef {
 struct AnimatorLayerDef {
     std::string name;
     float weight = 1;
+    bool ikPass = false;  // the layer's inverse-kinematics pass runs each frame (AnimatorIKListener)
     std::string defaultState;  // empty: the first state
     std::vector<AnimatorStateDef> states;
     std::vector<AnimatorTransitionDef> transitions;
@@ -108,6 +109,7 @@ public:
     struct Layer {
         std::string name;
         float weight;
+        bool ikPass;
         int defaultState;                              // -1: the layer has no states and stays idle
         std::vector<std::string> states;
         std::vector<Transition> fromAny;               // checked first, in order
