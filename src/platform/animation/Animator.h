@@ -123,6 +123,10 @@ private:
         float weight = 1;
         bool entered = false;  // the listeners were told of `state`
     };
+    // Runs the events of the layer's state whose times fall in (from, to] of its clip time
+    // (from < 0: the events at 0 too), the clip looping each length when it has one.
+    void fireEvents(std::size_t layer, double from, double to);
+    void fireEvent(const AnimatorEventDef& e);
     const AnimatorController::Compiled* machine() const { return controller_ ? &controller_->compiled() : nullptr; }
     // Parameters at their defaults, layers at their default states, not yet entered.
     void restart();
