@@ -8,6 +8,7 @@
 #include "characters/SchoolGuardsHandler.h"
 #include "characters/ThirdPersonNavMeshFollow.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/widgets/Slider.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -110,6 +111,34 @@ TEST_F(Guards, KnockingOutAGuardSendsTheNextOnlyWithin25Metres) {
         e.driver().step();
         EXPECT_EQ(far->getComponent<ThirdPersonNavMeshFollow>()->isFollowing, c.sent);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Guards, TheFriendsBarShowsOnceTheFriendIsHurtAndOnlyPlayerOrFriendIsHit) {
+    GameObject* pal = t.engine().world().activeScene().findByPath("Pal");
+    GameObject* bar = t.engine().world().activeScene().findByPath("PalBar");
+    d.step();
+    EXPECT_FALSE(bar->activeSelf());
+    // A chaser hitting the friend: the friend's keeper takes it, the friend doesn't start chasing.
+    auto* near = chaser("Yard/Near");
+    near->setTarget(pal);
+    near->hitTarget();
+    d.step();
+    EXPECT_TRUE(bar->activeSelf());
+    EXPECT_FLOAT_EQ(bar->getComponent<Slider>()->value(), 90);
+    EXPECT_EQ(pal->getComponent<EnemyHealthController>()->opponentHealth, 90);
+    // A target that is neither the player nor a friend takes nothing.
+    near->setTarget(find("Yard/Far"));
+    near->hitTarget();
+    EXPECT_EQ(find("Yard/Far")->getComponent<EnemyHealthController>()->opponentHealth, 100);
+    // The bar stays shown; without any friend in the scene the handler does nothing.
+    pal->setActive(false);
+    d.step();
+    EXPECT_TRUE(bar->activeSelf());
+    EXPECT_TRUE(t.errors.empty()) << t.errors.front();
 }
 
 }  // namespace
