@@ -4,7 +4,7 @@
 
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Time.h"
+#include "platform/core/Tween.h"
 #include "ports/Port.h"
 
 TRELLIS_REGISTER(BlackOutFadeInOut)
@@ -59,11 +59,9 @@ void BlackOutFadeInOut::fadeTo(float to, double seconds) {
 
 engine::Routine BlackOutFadeInOut::fadeRoutine(float to, double seconds) {
     const float from = blackScreenImage ? blackScreenImage->color.a : to;
-    double elapsed = 0;
-    while (elapsed < seconds && blackScreenImage) {
-        co_await engine::NextFrame{};
-        elapsed += engine::time().deltaTime;
-        blackScreenImage->color.a = from + (to - from) * static_cast<float>(std::min(1.0, elapsed / seconds));
-    }
+    engine::Ref<engine::Image> image = blackScreenImage;
+    co_await engine::tween(seconds, engine::Ease::Linear, engine::TimeBase::Game, [image, from, to](float k) {
+        if (image) image->color.a = from + (to - from) * k;
+    });
     fade_ = {};
 }

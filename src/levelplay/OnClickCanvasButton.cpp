@@ -5,7 +5,7 @@
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
+#include "platform/core/Tween.h"
 
 namespace Trellis::Utilities {
 
@@ -31,14 +31,9 @@ void OnClickCanvasButton::OnPointerClick() {
 }
 
 engine::Routine OnClickCanvasButton::scaleOver(engine::Vec3 from, engine::Vec3 to, float seconds) {
-    double elapsed = 0;
-    while (elapsed < seconds) {
-        co_await engine::NextFrame{};
-        elapsed += engine::time().unscaledDeltaTime;
-        const float k = static_cast<float>(std::min(1.0, elapsed / seconds));
-        transform().setLocalScale(from + (to - from) * k);
-    }
-    transform().setLocalScale(to);
+    // Real time: the pulse also plays while the game is paused at 0.01.
+    transform().setLocalScale(from);
+    co_await engine::scaleTo(gameObject(), to, seconds, engine::Ease::Linear, engine::TimeBase::Real);
 }
 
 engine::Routine OnClickCanvasButton::pulse() {
