@@ -2,8 +2,11 @@
 // arrive after their target or their dealer went, and a chaser whose target's scene closed.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "characters/EnemyHealthController.h"
 #include "characters/FightHandler.h"
+#include "characters/NavMeshFollowTarget.h"
 #include "characters/PlayerFightController.h"
 #include "characters/RoundControl.h"
 #include "characters/ThirdPersonNavMeshFollow.h"
@@ -172,6 +175,27 @@ TEST_F(Brawl, AHitPasserByLeavesItsRouteAndTurnsOnThePlayerWithinFiveMetres) {
     EXPECT_EQ(chaser->targetTransform.get(), find("Player"));
     EXPECT_TRUE(chaser->isFollowing);
     EXPECT_TRUE(chaser->isToFight);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Brawl, AFollowerIsPlacedHalfASecondAfterEnablingWalksToItsPointAndStands) {
+    GameObject* teacher = t.engine().world().activeScene().findByPath("Arena/Teacher");
+    auto* follower = teacher->getComponent<NavMeshFollowTarget>();
+    teacher->setActive(true);
+    runFor(0.4);
+    EXPECT_FALSE(follower->isFollowing);
+    EXPECT_FLOAT_EQ(teacher->transform().position().x, 20);  // still where the scene put it
+    runFor(0.2);
+    EXPECT_TRUE(follower->isFollowing);
+    runFor(0.2);
+    EXPECT_FLOAT_EQ(teacher->getComponent<Animator>()->getFloat("Forward"), 0.5f);
+    runFor(8);
+    const Vec3 at = teacher->transform().position();
+    EXPECT_NEAR(std::hypot(at.x + 10, at.z + 10), 1, 0.2);  // stopped at its stopping distance
+    EXPECT_FLOAT_EQ(teacher->getComponent<Animator>()->getFloat("Forward"), 0);
 }
 
 }  // namespace
