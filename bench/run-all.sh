@@ -36,6 +36,7 @@ flags_for() {
         # first_ms stays the process's first open of each scene.
         bench_sceneload) echo "--benchmark_min_time=0.2" ;;
         bench_window) echo "--benchmark_repetitions=3 --benchmark_report_aggregates_only=true" ;;
+        bench_characters) echo "" ;;
         *) echo "" ;;
     esac
 }
@@ -345,9 +346,26 @@ if [[ " ${programs[*]} " == *" bench_promotion "* ]]; then
     row "  diag: reading the cached files alone (ms)" "$(fmt "$(value bench_promotion "$w" file_reads_ms)")" "" "" ""
 fi
 
+# --- 11. fights, guards, walkers and chasers ---
+if [[ " ${programs[*]} " == *" bench_characters "* ]]; then
+    header "Characters (us per frame; baseline: the same frame with the characters idle)"
+    v=$(value bench_characters "BM_Fight_Frame/1/iterations:400" frame_us)
+    base=$(value bench_characters "BM_Fight_Frame/0/iterations:400" frame_us)
+    row "fight frame, level 3, opponent chasing, player striking" "$(fmt "$v")" "$(fmt "$base")" "$(ratio "$v" "$base")" ""
+    v=$(value bench_characters "BM_School_Frame/1/iterations:600" frame_us)
+    base=$(value bench_characters "BM_School_Frame/0/iterations:600" frame_us)
+    row "school frame, 20 guards chasing + 200 walkers, crowd" "$(fmt "$v")" "$(fmt "$base")" "$(ratio "$v" "$base")" "<= 1000 us: $(verdict "$v" 1000)"
+    for n in 10 100 1000; do
+        run="BM_Chasers_PerChaser/$n/iterations:1"
+        v=$(value bench_characters "$run" per_chaser_us)
+        base=$(value bench_characters "$run" idle_per_chaser_us)
+        row "per chaser, $n chasers (us per chaser per frame)" "$(fmt "$v" 3)" "$(fmt "$base" 3)" "$(ratio "$v" "$base")" "flat as N grows"
+    done
+fi
+
 # --- anything else: every run as it came ---
 for p in "${programs[@]}"; do
-    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics | bench_window | bench_promotion) continue ;; esac
+    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics | bench_window | bench_promotion | bench_characters) continue ;; esac
     echo
     echo "$p"
     jq -r '.benchmarks[] | select((.aggregate_name // "median") == "median")

@@ -192,6 +192,25 @@ Action press(Args& a) {
     };
 }
 
+// A tap on a clickable scene object (a 3D prop or a canvas picture): the click operation
+// ("OnPointerClick") of the first component of the object that has one.
+Action tap(Args& a) {
+    std::string path = a.word("PATH");
+    return [path](ScriptRunner& r) {
+        GameObject* o = findObject(r.engine().world(), path);
+        if (!o) return r.fail("tap " + path + " refused: no object at that path");
+        if (!o->activeInHierarchy()) return r.fail("tap " + path + " refused: the object is inactive");
+        for (const auto& c : o->components()) {
+            const engine::OpInfo* op = c->classInfo()->op("OnPointerClick");
+            if (!op || op->arg != engine::ArgKind::None) continue;
+            r.transcript().event("tap: " + path);
+            op->call(*c, {});
+            return Status::Continue;
+        }
+        return r.fail("tap " + path + " refused: nothing on the object takes a tap");
+    };
+}
+
 Action call(Args& a) {
     std::string path = a.word("PATH");
     std::string target = a.word("COMPONENT.OPERATION");
@@ -830,6 +849,7 @@ Status pressButton(ScriptRunner& r, engine::Button& button, const std::string& s
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         {"press", "press PATH", "press the Button at the object path", press},
+        {"tap", "tap PATH", "tap a clickable object (its OnPointerClick)", tap},
         {"call", "call PATH COMPONENT.OPERATION [ARG]", "call a registered operation; ARG is a JSON literal", call},
         {"back", "back", "press the device back key (down during the next frame)", back},
         {"wait", "wait SECONDS", "run frames until SECONDS of game time have passed", wait},

@@ -400,3 +400,49 @@ TEST_F(Navigation, AfterASceneOpensTheMeshHoldsWhatItsFirstFrameLeftSwitchedOn) 
 }
 
 }  // namespace
+
+namespace {
+
+// Agents of the crowd: ten walking head-on through one another's places keep apart, all arrive,
+// and a rebuilt mesh (a new crowd) takes them back where they stand.
+TEST(NavigationCrowd, AgentsThatAvoidOthersPassWithoutOverlappingAndArrive) {
+    TestEngine t{platformFixtures(), "navigation-crowd"};
+    World& w = t.engine().world();
+    box(w, "Floor", {0, -0.5f, 0}, {30, 1, 30});
+    ASSERT_TRUE(t.engine().navigation().build());
+    std::vector<Walker> walkers;
+    std::vector<Vec3> goals;
+    for (int i = 0; i < 10; ++i) {
+        const float x = -4.5f + static_cast<float>(i % 5) * 2.25f;
+        const bool north = i < 5;
+        Walker wk = spawnWalker(w, {x, 0, north ? 8.0f : -8.0f}, 3, 0.2f);
+        wk.agent->avoidOthers = true;
+        walkers.push_back(wk);
+        goals.push_back({x, 0, north ? -8.0f : 8.0f});  // straight through the one opposite
+    }
+    t.driver().step();
+    for (std::size_t i = 0; i < walkers.size(); ++i) ASSERT_TRUE(walkers[i].agent->setDestination(goals[i]));
+    EXPECT_EQ(t.engine().navigation().crowdAgentCount(), 10);
+    float closest = 100;
+    for (int frame = 0; frame < 60 * 12; ++frame) {
+        t.driver().step();
+        for (std::size_t i = 0; i < walkers.size(); ++i)
+            for (std::size_t j = i + 1; j < walkers.size(); ++j)
+                closest = std::min(closest, flatDistance(walkers[i].object->transform().position(),
+                                                         walkers[j].object->transform().position()));
+    }
+    EXPECT_GT(closest, 0.5f);  // two radii of 0.4, a little give allowed
+    for (std::size_t i = 0; i < walkers.size(); ++i)
+        EXPECT_LT(flatDistance(walkers[i].object->transform().position(), goals[i]), 1.0f) << i;
+
+    ASSERT_TRUE(t.engine().navigation().build());
+    const Vec3 before = walkers[0].object->transform().position();
+    ASSERT_TRUE(walkers[0].agent->setDestination(goals[5]));
+    t.driver().step();
+    EXPECT_LT(flatDistance(walkers[0].object->transform().position(), before), 0.2f);
+    walkers[0].object->setActive(false);
+    EXPECT_EQ(t.engine().navigation().crowdAgentCount(), 9);  // the others rejoined at their update
+    EXPECT_TRUE(t.errors.empty()) << t.errors.front();
+}
+
+}  // namespace

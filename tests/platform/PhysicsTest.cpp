@@ -620,3 +620,37 @@ TEST_F(Physics, ScenesDeclareBodiesAndColliders) {
 }
 
 }  // namespace
+
+namespace {
+
+// Per-axis freezes: a frozen axis neither falls nor takes a push; the others do.
+TEST(PhysicsFreezes, AFrozenAxisTakesNoMotionAndTheOthersStillDo) {
+    TestEngine t{platformFixtures(), "freezes"};
+    World& w = t.engine().world();
+    GameObject* o = w.createObject("Crate");
+    o->setActive(false);
+    o->transform().setPosition({0, 5, 0});
+    auto* body = o->addComponent<Rigidbody>();
+    body->freezePositionY = true;
+    body->freezePositionX = true;
+    body->freezeRotationZ = true;
+    o->addComponent<SphereCollider>()->radius = 0.5f;
+    o->setActive(true);
+    t.driver().step();
+    body->addForce({10, 10, 10}, ForceMode::VelocityChange);
+    body->setAngularVelocity({1, 1, 1});
+    t.driver().stepUntil([] { return false; }, 30);
+    const Vec3 p = o->transform().position();
+    EXPECT_FLOAT_EQ(p.x, 0);
+    EXPECT_FLOAT_EQ(p.y, 5);  // no fall either
+    EXPECT_GT(p.z, 4);
+    EXPECT_EQ(body->velocity().x, 0);
+    EXPECT_EQ(body->angularVelocity().z, 0);
+    EXPECT_GT(body->angularVelocity().y, 0.5f);
+    // Freed, it falls.
+    body->freezePositionY = false;
+    t.driver().stepUntil([] { return false; }, 30);
+    EXPECT_LT(o->transform().position().y, 4.5f);
+}
+
+}  // namespace

@@ -85,7 +85,7 @@ TEST_F(Selection, OpensOnTheFirstLevelOfEachSituation) {
         int lastPlayed;  // -1: key absent
         int shown;
     };
-    for (const Case c : {Case{-1, -1, 0}, Case{1, 0, 1}, Case{2, 2, 0}, Case{2, 0, 1}}) {
+    for (const Case c : {Case{-1, -1, 0}, Case{1, 0, 1}, Case{5, 5, 0}, Case{5, 0, 1}}) {
         if (c.unlocked >= 0) prefs().setInt("UnlockedLevelsCount", c.unlocked);
         if (c.lastPlayed >= 0) prefs().setInt("LastPlayedLevel", c.lastPlayed);
         prefs().setInt("SelectedLevel", 6);
@@ -98,28 +98,30 @@ TEST_F(Selection, OpensOnTheFirstLevelOfEachSituation) {
         // Every visit starts from level 0 in level mode and recounts the levels.
         EXPECT_EQ(prefs().getInt("SelectedLevel", -1), 0);
         EXPECT_EQ(prefs().getInt("FreeMode", -1), 0);
-        EXPECT_EQ(prefs().getInt("TotalLevels"), 3);
+        EXPECT_EQ(prefs().getInt("TotalLevels"), static_cast<int>(pager().levelsArray.size()));
     }
     EXPECT_TRUE(t.errors.empty());
 }
 
 TEST_F(Selection, FreshInstallLocksEveryLevelButTheFirstAndOffersVideosForTheNext) {
     open();
-    for (int i = 0; i < 3; ++i) {
+    const int last = static_cast<int>(pager().levelsArray.size()) - 1;
+    ASSERT_GE(last, 2);
+    for (int i = 0; i <= last; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pager().currentIndex, i);
         EXPECT_EQ(active(kPanel + "StartButton"), i == 0);
         EXPECT_EQ(active(kPanel + "LockImage"), i > 0);
         EXPECT_EQ(active(kPanel + "WatchVideoButton"), i == 1);
         EXPECT_EQ(active(kPanel + "PrevButton"), i > 0);
-        EXPECT_EQ(active(kPanel + "NextButton"), i < 2);
+        EXPECT_EQ(active(kPanel + "NextButton"), i < last);
         EXPECT_EQ(text(kPanel + "LevelNumber"), "Level " + std::to_string(i + 1));
-        if (i < 2) press(kPanel + "NextButton");
+        if (i < last) press(kPanel + "NextButton");
     }
     pager().next();  // past the end by name: stays on the last level
-    EXPECT_EQ(pager().currentIndex, 2);
+    EXPECT_EQ(pager().currentIndex, last);
     press(kPanel + "PrevButton");
-    EXPECT_EQ(pager().currentIndex, 1);
+    EXPECT_EQ(pager().currentIndex, last - 1);
 }
 
 TEST_F(Selection, TheObjectiveFollowsTheShownLevel) {
@@ -197,7 +199,7 @@ TEST_F(Selection, WithoutTheLaterLayersTheVideoButtonAndStartDoNoHarm) {
 
 TEST_F(Selection, StartingALevelStoresItAndGoesThroughLoadingToGamePlay) {
     withLaterLayers();
-    prefs().setInt("UnlockedLevelsCount", 2);
+    prefs().setInt("UnlockedLevelsCount", 5);
     prefs().setInt("LastPlayedLevel", 0);
     open();  // every level unlocked: the one after the last played
     press(kPanel + "NextButton");

@@ -256,11 +256,80 @@ void Animator::update() {
             notify(i, {}, stateName(i, layers_[i].state), true);
             if (restarts_ != run) return;  // a listener restarted the machine; it begins next update
         }
+        const double before = layers_[i].time;
         layers_[i].time += dt;
+        fireEvents(i, before == 0 ? -1 : before, layers_[i].time);
+        if (restarts_ != run) return;
         const auto& layer = m->layers[i];
         if (!tryTransitions(i, layer.fromAny, true))
             tryTransitions(i, layer.fromState[static_cast<std::size_t>(layers_[i].state)], false);
         if (restarts_ != run) return;
+    }
+    runIKPass();
+}
+
+void Animator::fireEvents(std::size_t layer, double from, double to) {
+    const auto* m = machine();
+    const int state = layers_[layer].state;
+    if (!m || state < 0 || !(to > from)) return;
+    const auto& l = m->layers[layer];
+    const auto& events = l.events[static_cast<std::size_t>(state)];
+    if (events.empty()) return;
+    const double length = l.lengths[static_cast<std::size_t>(state)];
+    // Without a length the clip plays once: each event when its time is first passed. With one,
+    // every pass of the loop that (from, to] covers fires the events in it, at most a few
+    // passes a frame (a frame is at most 2 s of game time).
+    const double cycleFrom = length > 0 ? std::floor(std::max(from, 0.0) / length) : 0;
+    const double cycleTo = length > 0 ? std::floor(to / length) : 0;
+    const std::uint64_t run = restarts_;
+    for (double cycle = cycleFrom; cycle <= cycleTo && cycle - cycleFrom < 64; ++cycle) {
+        for (const AnimatorEventDef& e : events) {
+            const double at = cycle * length + e.time;
+            if (at > from && at <= to) {
+                fireEvent(e);
+                if (restarts_ != run || layers_[layer].state != state) return;  // the event changed the machine
+            }
+        }
+        if (length <= 0) break;
+    }
+}
+
+void Animator::fireEvent(const AnimatorEventDef& e) {
+    GameObject* o = gameObject();
+    if (!o) return;
+    for (std::size_t i = 0; i < o->components().size(); ++i) {
+        Component* c = o->components()[i].get();
+        const OpInfo* op = c->classInfo() ? c->classInfo()->op(e.function) : nullptr;
+        if (!op || !c->isActiveAndEnabled()) continue;
+        if (op->arg == ArgKind::Int) op->call(*c, ArgValue{e.intParameter});
+        else if (op->arg == ArgKind::None) op->call(*c, ArgValue{});
+        else reportOnce("event:" + e.function, "the animation event '" + e.function +
+                                                   "' needs an operation without argument or with an int");
+        return;
+    }
+    reportOnce("event:" + e.function,
+               "no component takes the animation event '" + e.function + "'");
+}
+
+void Animator::setIKPositionWeight(AvatarIKGoal goal, float weight) {
+    goals_[index(goal)].positionWeight = std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
+}
+
+void Animator::setIKRotationWeight(AvatarIKGoal goal, float weight) {
+    goals_[index(goal)].rotationWeight = std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
+}
+
+void Animator::runIKPass() {
+    const auto* m = machine();
+    GameObject* o = gameObject();
+    if (!m || !o) return;
+    for (std::size_t layer = 0; layer < m->layers.size(); ++layer) {
+        if (!m->layers[layer].ikPass) continue;
+        for (std::size_t i = 0; i < o->components().size(); ++i) {
+            Component* c = o->components()[i].get();
+            auto* listener = dynamic_cast<AnimatorIKListener*>(c);
+            if (listener && c->isActiveAndEnabled()) listener->onAnimatorIK(*this, static_cast<int>(layer));
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/animation/AnimatorController.h"
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Registry.h"
 
 namespace engine {
@@ -35,6 +36,24 @@ public:
     virtual ~AnimatorStateListener() = default;
     virtual void onAnimatorStateEnter(const AnimatorStateChange& /*change*/) {}
     virtual void onAnimatorStateExit(const AnimatorStateChange& /*change*/) {}
+};
+
+// The hand and foot goals of inverse kinematics: where a limb's end should be, and how much.
+enum class AvatarIKGoal { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand = 3 };
+struct IKGoal {
+    Vec3 position;
+    Quat rotation;
+    float positionWeight = 0;  // 0..1
+    float rotationWeight = 0;
+};
+
+// The inverse-kinematics pass: a live component on the Animator's object that derives from this
+// is asked each frame, after the state machine, for every layer whose `ikPass` is on; it sets the
+// goals there (HumanoidRig then solves the limbs to them).
+class AnimatorIKListener {
+public:
+    virtual ~AnimatorIKListener() = default;
+    virtual void onAnimatorIK(Animator& animator, int layer) = 0;
 };
 
 class Animator : public Component {
@@ -81,18 +100,33 @@ public:
     void onEnable() override;
     void update() override;
 
+    // Inverse-kinematics goals, kept until changed; weights are clamped to 0..1.
+    void setIKPosition(AvatarIKGoal goal, Vec3 position) { goals_[index(goal)].position = position; }
+    void setIKRotation(AvatarIKGoal goal, Quat rotation) { goals_[index(goal)].rotation = rotation; }
+    void setIKPositionWeight(AvatarIKGoal goal, float weight);
+    void setIKRotationWeight(AvatarIKGoal goal, float weight);
+    const IKGoal& ikGoal(AvatarIKGoal goal) const { return goals_[index(goal)]; }
+
     void SetTrigger(std::string name) { setTrigger(name); }
     void ResetTrigger(std::string name) { resetTrigger(name); }
     void Play(std::string state) { play(state); }
     void SetSpeed(float s) { speed = s; }
 
 private:
+    static std::size_t index(AvatarIKGoal g) { return static_cast<std::size_t>(g) & 3u; }
+    void runIKPass();
+    IKGoal goals_[4];
+
     struct LayerState {
         int state = -1;
         double time = 0;
         float weight = 1;
         bool entered = false;  // the listeners were told of `state`
     };
+    // Runs the events of the layer's state whose times fall in (from, to] of its clip time
+    // (from < 0: the events at 0 too), the clip looping each length when it has one.
+    void fireEvents(std::size_t layer, double from, double to);
+    void fireEvent(const AnimatorEventDef& e);
     const AnimatorController::Compiled* machine() const { return controller_ ? &controller_->compiled() : nullptr; }
     // Parameters at their defaults, layers at their default states, not yet entered.
     void restart();

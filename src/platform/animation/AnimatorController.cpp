@@ -1,5 +1,8 @@
 #include "platform/animation/AnimatorController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <filesystem>
 
 #include "platform/core/Context.h"
@@ -36,10 +39,18 @@ void AnimatorTransitionDef::bind(RecordBuilder<AnimatorTransitionDef>& b) {
         .field("exitTime", &AnimatorTransitionDef::exitTime)
         .field("canTransitionToSelf", &AnimatorTransitionDef::canTransitionToSelf);
 }
-void AnimatorStateDef::bind(RecordBuilder<AnimatorStateDef>& b) { b.field("name", &AnimatorStateDef::name); }
+void AnimatorEventDef::bind(RecordBuilder<AnimatorEventDef>& b) {
+    b.field("time", &AnimatorEventDef::time)
+        .field("function", &AnimatorEventDef::function)
+        .field("intParameter", &AnimatorEventDef::intParameter);
+}
+void AnimatorStateDef::bind(RecordBuilder<AnimatorStateDef>& b) {
+    b.field("name", &AnimatorStateDef::name).field("length", &AnimatorStateDef::length).field("events", &AnimatorStateDef::events);
+}
 void AnimatorLayerDef::bind(RecordBuilder<AnimatorLayerDef>& b) {
     b.field("name", &AnimatorLayerDef::name)
         .field("weight", &AnimatorLayerDef::weight)
+        .field("ikPass", &AnimatorLayerDef::ikPass)
         .field("defaultState", &AnimatorLayerDef::defaultState)
         .field("states", &AnimatorLayerDef::states)
         .field("transitions", &AnimatorLayerDef::transitions);
@@ -97,13 +108,28 @@ public:
         AnimatorController::Layer& l = out_.layers.emplace_back();
         l.name = def.name;
         l.weight = def.weight;
+        l.ikPass = def.ikPass;
         for (std::size_t i = 0; i < def.states.size(); ++i) {
             const std::string& name = def.states[i].name;
             std::string sat = at + ".states[" + std::to_string(i) + "].name: ";
             if (name.empty()) problem(sat + "a state needs a name (it is ignored)");
             else if (name == kAnyState) problem(sat + "'Any' names every state in transitions and can't be a state");
             else if (indexOf(l.states, name) >= 0) problem(sat + "a second state named '" + name + "' (it is ignored)");
-            else l.states.push_back(name);
+            else {
+                l.states.push_back(name);
+                const AnimatorStateDef& st = def.states[i];
+                l.lengths.push_back(std::isfinite(st.length) && st.length > 0 ? st.length : 0);
+                auto& events = l.events.emplace_back();
+                for (std::size_t e = 0; e < st.events.size(); ++e) {
+                    const AnimatorEventDef& ev = st.events[e];
+                    std::string eat = at + ".states[" + std::to_string(i) + "].events[" + std::to_string(e) + "]: ";
+                    if (ev.function.empty()) problem(eat + "an event needs a function (it is ignored)");
+                    else if (!std::isfinite(ev.time) || ev.time < 0) problem(eat + "an event's time must be 0 or more (it is ignored)");
+                    else events.push_back(ev);
+                }
+                std::stable_sort(events.begin(), events.end(),
+                                 [](const AnimatorEventDef& a, const AnimatorEventDef& b) { return a.time < b.time; });
+            }
         }
         l.fromState.resize(l.states.size());
         if (l.states.empty()) {

@@ -69,14 +69,29 @@ struct AnimatorTransitionDef {
     static void bind(RecordBuilder<AnimatorTransitionDef>& b);
 };
 
+// An animation event: at `time` seconds into the state's clip, the operation `function` of the
+// first component on the animated object that has it runs, with `intParameter` when it takes an
+// int (AnimEventHandler.TriggerAnimEvent, PlayerFightController.attack, ...).
+struct AnimatorEventDef {
+    float time = 0;
+    std::string function;
+    int intParameter = 0;
+    static void bind(RecordBuilder<AnimatorEventDef>& b);
+};
+
 struct AnimatorStateDef {
     std::string name;
+    // The clip's length in seconds; a state with a length loops its clip, so its events come
+    // round again each length. 0: no clip length (events fire once per entry).
+    float length = 0;
+    std::vector<AnimatorEventDef> events;
     static void bind(RecordBuilder<AnimatorStateDef>& b);
 };
 
 struct AnimatorLayerDef {
     std::string name;
     float weight = 1;
+    bool ikPass = false;  // the layer's inverse-kinematics pass runs each frame (AnimatorIKListener)
     std::string defaultState;  // empty: the first state
     std::vector<AnimatorStateDef> states;
     std::vector<AnimatorTransitionDef> transitions;
@@ -108,6 +123,9 @@ public:
     struct Layer {
         std::string name;
         float weight;
+        bool ikPass;
+        std::vector<float> lengths;                                // per state
+        std::vector<std::vector<AnimatorEventDef>> events;         // per state, by time
         int defaultState;                              // -1: the layer has no states and stays idle
         std::vector<std::string> states;
         std::vector<Transition> fromAny;               // checked first, in order

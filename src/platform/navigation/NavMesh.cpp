@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -121,8 +122,13 @@ struct NavMesh::Detour {
     dtPolyRef path[kMaxPathPolys];
     float straight[kMaxCorners * 3];
     dtPolyRef visited[16];
+    // The agents that avoid each other, made with the first of them; it walks this mesh, so it
+    // goes with it.
+    dtCrowd* crowd = nullptr;
+    std::uint64_t crowdFrame = ~std::uint64_t{0};
 
     ~Detour() {
+        dtFreeCrowd(crowd);
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
     }
@@ -152,10 +158,14 @@ bool NavMesh::setSettings(const NavMeshSettings& s) {
     return true;
 }
 
-void NavMesh::clear() { detour_.reset(); }
+void NavMesh::clear() {
+    detour_.reset();
+    ++generation_;
+}
 
 void NavMesh::invalidate() {
     detour_.reset();
+    ++generation_;
     stale_ = true;
 }
 
@@ -307,6 +317,7 @@ bool NavMesh::buildFrom(const Geometry& g, const std::string& what) {
     d->filter.setExcludeFlags(0);
     d->polygons = poly->npolys;
     detour_ = std::move(d);
+    ++generation_;
     return finish(true, {});
 }
 
@@ -391,6 +402,99 @@ Vec3 advanceAlongCorners(const std::vector<Vec3>& corners, std::size_t& next, Ve
         ++next;
     }
     return to;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+// --- the crowd ---
+
+bool NavMesh::ensureCrowd() {
+    ensureBuilt();
+    if (!detour_) return false;
+    Detour& d = *detour_;
+    if (d.crowd) return true;
+    d.crowd = dtAllocCrowd();
+    if (!d.crowd || !d.crowd->init(kMaxCrowdAgents, settings_.agentRadius * 2, d.mesh)) {
+        log_.error("NavMesh: the crowd of avoiding agents can't be made");
+        dtFreeCrowd(d.crowd);
+        d.crowd = nullptr;
+        return false;
+    }
+    return true;
+}
+
+int NavMesh::addCrowdAgent(Vec3 position, float radius, float speed) {
+    if (!finite(position) || !ensureCrowd()) return -1;
+    dtCrowdAgentParams p{};
+    p.radius = std::max(radius, 0.05f);
+    p.height = settings_.agentHeight;
+    p.maxAcceleration = 8 * std::max(speed, 0.1f);
+    p.maxSpeed = std::max(speed, 0.0f);
+    // Neighbours are looked for within six radii: in a dense pack (many chasers around one
+    // player) a wider range makes every agent weigh a hundred others.
+    p.collisionQueryRange = p.radius * 6;
+    p.pathOptimizationRange = p.radius * 30;
+    p.separationWeight = 2;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.obstacleAvoidanceType = 1;
+    const float at[3] = {position.x, position.y, position.z};
+    return detour_->crowd->addAgent(at, &p);
+}
+
+void NavMesh::removeCrowdAgent(int agent) {
+    if (detour_ && detour_->crowd && agent >= 0) detour_->crowd->removeAgent(agent);
+}
+
+bool NavMesh::requestCrowdMove(int agent, Vec3 target) {
+    if (!detour_ || !detour_->crowd || agent < 0 || !finite(target)) return false;
+    Detour& d = *detour_;
+    const float at[3] = {target.x, target.y, target.z};
+    const float ext[3] = {settings_.queryExtents.x, settings_.queryExtents.y, settings_.queryExtents.z};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(d.query->findNearestPoly(at, ext, &d.filter, &ref, nearest)) || !ref) return false;
+    return d.crowd->requestMoveTarget(agent, ref, nearest);
+}
+
+void NavMesh::stopCrowdAgent(int agent) {
+    if (detour_ && detour_->crowd && agent >= 0) detour_->crowd->resetMoveTarget(agent);
+}
+
+void NavMesh::setCrowdAgentSpeed(int agent, float speed) {
+    if (!detour_ || !detour_->crowd || agent < 0) return;
+    const dtCrowdAgent* a = detour_->crowd->getAgent(agent);
+    if (!a || !a->active) return;
+    dtCrowdAgentParams p = a->params;
+    if (p.maxSpeed == speed) return;
+    p.maxSpeed = std::max(speed, 0.0f);
+    p.maxAcceleration = 8 * std::max(speed, 0.1f);
+    detour_->crowd->updateAgentParameters(agent, &p);
+}
+
+void NavMesh::updateCrowd(float dt, std::uint64_t frame) {
+    if (!detour_ || !detour_->crowd || detour_->crowdFrame == frame) return;
+    detour_->crowdFrame = frame;
+    if (dt > 0) detour_->crowd->update(dt, nullptr);
+}
+
+bool NavMesh::crowdAgentState(int agent, Vec3& position, Vec3& velocity) const {
+    if (!detour_ || !detour_->crowd || agent < 0) return false;
+    const dtCrowdAgent* a = detour_->crowd->getAgent(agent);
+    if (!a || !a->active) return false;
+    position = {a->npos[0], a->npos[1], a->npos[2]};
+    velocity = {a->vel[0], a->vel[1], a->vel[2]};
+    return true;
+}
+
+int NavMesh::crowdAgentCount() const {
+    if (!detour_ || !detour_->crowd) return 0;
+    int n = 0;
+    for (int i = 0; i < detour_->crowd->getAgentCount(); ++i)
+        if (detour_->crowd->getAgent(i)->active) ++n;
+    return n;
 }
 
 }  // namespace engine

@@ -78,9 +78,26 @@ public:
     // mesh. False when `from` is not near the mesh.
     bool moveAlongSurface(Vec3 from, Vec3 to, Vec3& out);
 
+    // --- the crowd: agents that avoid each other (Detour's crowd on this mesh) ---
+    // The crowd is made with its first agent and goes with the mesh: after a rebuild (a new
+    // generation) its agents are gone and their owners add themselves again.
+    static constexpr int kMaxCrowdAgents = 2048;
+    std::uint64_t generation() const { return generation_; }
+    // The agent's index, or -1 (no mesh, the crowd is full, or the point is off the mesh).
+    int addCrowdAgent(Vec3 position, float radius, float speed);
+    void removeCrowdAgent(int agent);
+    bool requestCrowdMove(int agent, Vec3 target);
+    void stopCrowdAgent(int agent);
+    void setCrowdAgentSpeed(int agent, float speed);
+    // Moves every agent once per frame: the first caller of a frame does it, the others find it done.
+    void updateCrowd(float dt, std::uint64_t frame);
+    bool crowdAgentState(int agent, Vec3& position, Vec3& velocity) const;
+    int crowdAgentCount() const;
+
 private:
     struct Detour;
     struct Geometry;
+    bool ensureCrowd();
     bool buildFrom(const Geometry& geometry, const std::string& what);
     void ensureBuilt() const {
         if (stale_) const_cast<NavMesh*>(this)->build();
@@ -92,6 +109,7 @@ private:
     std::unique_ptr<Detour> detour_;  // null: no mesh
     double buildMs_ = 0;
     bool stale_ = false;
+    std::uint64_t generation_ = 0;
 };
 
 // Walks `budget` metres from `from` along a path's corners, starting towards corners[next] and

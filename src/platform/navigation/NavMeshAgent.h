@@ -26,6 +26,10 @@ public:
     float baseOffset = 0;         // height of the object's origin above the mesh surface
     bool updateRotation = true;   // false: the agent never turns its object
     bool isStopped = false;
+    // Walk in the mesh's crowd instead: agents that avoid each other (and keep `radius` apart),
+    // steered by Detour's crowd once per frame. The path is the crowd's; corners are not kept.
+    bool avoidOthers = false;
+    float radius = 0.4f;
 
     // False (and no path) when the agent isn't live or either end is off the mesh.
     bool setDestination(Vec3 target);
@@ -46,6 +50,13 @@ public:
     void onDisable() override;
 
 private:
+    void crowdUpdate(float dt);
+    bool inCrowd();
+    int crowdAgent_ = -1;
+    std::uint64_t crowdGeneration_ = 0;
+    Vec3 crowdTarget_;
+    bool crowdMoving_ = false;
+
     Vec3 feet() const;
     float distanceAlongPath(Vec3 from) const;
 

@@ -108,7 +108,7 @@ struct PhysicsWorld::BodyState {
     bool gravity = true;
     float drag = -1, angularDrag = -1;
     double dampingStep = -1;
-    bool freezeRotation = false;
+    unsigned freeze = 0;  // Rigidbody::freezeMask()
     float reportedMass = 1;  // the last bad mass logged
     Vec3 velocityBefore;      // at the start of the step: a collision reports the approach speed
     Pose pose;                // the transform's pose as last written (dynamic) or taken (kinematic)
@@ -507,7 +507,7 @@ void PhysicsWorld::applyBodySettings(BodyState& b, bool force) {
     const Rigidbody& rb = *b.rb;
     bool kinematicChanged = rb.isKinematic != b.kinematic || !b.inWorld;
     if (!force && !kinematicChanged && same(rb.mass, b.mass) && rb.useGravity == b.gravity && same(rb.drag, b.drag) &&
-        same(rb.angularDrag, b.angularDrag) && rb.freezeRotation == b.freezeRotation)
+        same(rb.angularDrag, b.angularDrag) && rb.freezeMask() == b.freeze)
         return;
     btRigidBody& body = *b.body;
     if (kinematicChanged && b.inWorld) {
@@ -520,7 +520,7 @@ void PhysicsWorld::applyBodySettings(BodyState& b, bool force) {
     b.gravity = rb.useGravity;
     b.drag = rb.drag;
     b.angularDrag = rb.angularDrag;
-    b.freezeRotation = rb.freezeRotation;
+    b.freeze = rb.freezeMask();
 
     if (b.kinematic) {
         body.setMassProps(0, btVector3(0, 0, 0));
@@ -546,8 +546,12 @@ void PhysicsWorld::applyBodySettings(BodyState& b, bool force) {
         body.activate(true);
     }
     body.setFlags(b.gravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    body.setAngularFactor(b.freezeRotation ? 0 : 1);
-    if (b.freezeRotation) body.setAngularVelocity(btVector3(0, 0, 0));
+    auto axis = [&](unsigned bit) { return (b.freeze & bit) ? btScalar(0) : btScalar(1); };
+    const btVector3 linear(axis(1), axis(2), axis(4)), angular(axis(8), axis(16), axis(32));
+    body.setLinearFactor(linear);
+    body.setAngularFactor(angular);
+    body.setLinearVelocity(body.getLinearVelocity() * linear);
+    body.setAngularVelocity(body.getAngularVelocity() * angular);
     b.dampingStep = -1;  // recomputed for the step's length
     body.updateInertiaTensor();
     if (!b.inWorld) {
@@ -594,7 +598,8 @@ Vec3 PhysicsWorld::velocity(const BodyState& b) const { return fromBt(b.body->ge
 
 void PhysicsWorld::setVelocity(BodyState& b, Vec3 v) {
     if (b.kinematic) return;
-    b.body->setLinearVelocity(toBt(v));
+    // A frozen axis takes no velocity, set by code or not.
+    b.body->setLinearVelocity(toBt(v) * b.body->getLinearFactor());
     b.body->activate(true);
 }
 
@@ -602,7 +607,7 @@ Vec3 PhysicsWorld::angularVelocity(const BodyState& b) const { return fromBt(b.b
 
 void PhysicsWorld::setAngularVelocity(BodyState& b, Vec3 v) {
     if (b.kinematic) return;
-    b.body->setAngularVelocity(toBt(v));
+    b.body->setAngularVelocity(toBt(v) * b.body->getAngularFactor());
     b.body->activate(true);
 }
 
@@ -614,7 +619,9 @@ void PhysicsWorld::addForce(BodyState& b, Vec3 f, ForceMode mode) {
     case ForceMode::Force: body.applyCentralForce(toBt(f)); break;
     case ForceMode::Acceleration: body.applyCentralForce(toBt(f) * mass); break;
     case ForceMode::Impulse: body.applyCentralImpulse(toBt(f)); break;
-    case ForceMode::VelocityChange: body.setLinearVelocity(body.getLinearVelocity() + toBt(f)); break;
+    case ForceMode::VelocityChange:
+        body.setLinearVelocity((body.getLinearVelocity() + toBt(f)) * body.getLinearFactor());
+        break;
     }
     body.activate(true);
 }

@@ -11,7 +11,13 @@ void Rigidbody::bind(ClassBuilder<Rigidbody>& b) {
         .field("useGravity", &Rigidbody::useGravity)
         .field("drag", &Rigidbody::drag)
         .field("angularDrag", &Rigidbody::angularDrag)
-        .field("freezeRotation", &Rigidbody::freezeRotation);
+        .field("freezeRotation", &Rigidbody::freezeRotation)
+        .field("freezePositionX", &Rigidbody::freezePositionX)
+        .field("freezePositionY", &Rigidbody::freezePositionY)
+        .field("freezePositionZ", &Rigidbody::freezePositionZ)
+        .field("freezeRotationX", &Rigidbody::freezeRotationX)
+        .field("freezeRotationY", &Rigidbody::freezeRotationY)
+        .field("freezeRotationZ", &Rigidbody::freezeRotationZ);
 }
 
 Rigidbody::~Rigidbody() {

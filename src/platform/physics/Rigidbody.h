@@ -19,6 +19,15 @@ public:
     float drag = 0;  // per second: velocity shrinks by drag * dt each step, as the usual engines do
     float angularDrag = 0.05f;
     bool freezeRotation = false;  // physics never turns the body
+    // Per-axis freezes (world axes): physics never moves the body along, or turns it about, a
+    // frozen axis; code may still place it there.
+    bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
+    bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
+    unsigned freezeMask() const {
+        return (freezePositionX ? 1u : 0u) | (freezePositionY ? 2u : 0u) | (freezePositionZ ? 4u : 0u) |
+               (freezeRotationX || freezeRotation ? 8u : 0u) | (freezeRotationY || freezeRotation ? 16u : 0u) |
+               (freezeRotationZ || freezeRotation ? 32u : 0u);
+    }
 
     Vec3 velocity() const;
     void setVelocity(Vec3 v);
