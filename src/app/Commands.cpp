@@ -186,7 +186,11 @@ Action press(Args& a) {
         GameObject* o = findObject(r.engine().world(), path);
         auto* button = o ? o->getComponent<engine::Button>() : nullptr;
         if (!o) return r.fail("press " + path + " refused: no object at that path");
-        if (!button) return r.fail("press " + path + " refused: the object has no Button");
+        if (!button) {
+            // A toggle is tapped like a button: it flips.
+            if (auto* toggle = o->getComponent<engine::Toggle>()) return pressToggle(r, *toggle, path);
+            return r.fail("press " + path + " refused: the object has no Button or Toggle");
+        }
         return pressButton(r, *button, path);
     };
 }
@@ -786,9 +790,17 @@ Status pressButton(ScriptRunner& r, engine::Button& button, const std::string& s
     return Status::Continue;
 }
 
+Status pressToggle(ScriptRunner& r, engine::Toggle& toggle, const std::string& shown) {
+    const std::string refused = "press " + shown + " refused: ";
+    if (std::string why = pressRefusal(toggle, toggle.interactable, "toggle"); !why.empty()) return r.fail(refused + why);
+    r.transcript().event("press: " + shown + (toggle.isOn() ? " (toggle off)" : " (toggle on)"));
+    if (!toggle.press()) return r.fail(refused + "the toggle didn't take the press");
+    return Status::Continue;
+}
+
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
-        {"press", "press PATH", "press the Button at the object path", press},
+        {"press", "press PATH", "press the Button (or flip the Toggle) at the object path", press},
         {"call", "call PATH COMPONENT.OPERATION [ARG]", "call a registered operation; ARG is a JSON literal", call},
         {"back", "back", "press the device back key (down during the next frame)", back},
         {"wait", "wait SECONDS", "run frames until SECONDS of game time have passed", wait},
