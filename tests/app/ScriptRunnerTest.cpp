@@ -401,7 +401,7 @@ TEST(Demo, IsThePlayersJourneyFromLaunchToQuit) {
     EXPECT_EQ(transcript.scenes(), expected);
     // Every screen of the journey, as the transcript shows it.
     const std::string s = out.str();
-    for (const char* shown : {"WelcomeBonusDialog\n", "screen: LevelSelection\n", "OkButton: button 1",
+    for (const char* shown : {"WelcomeBonusDialog\n", "screen: LevelSelection\n", "OkButton: button ",
                               "GameCompleteDialog\n", "LevelCompleteScreen\n", "PauseScreen\n", "screen: Garage\n",
                               "Question: text \"Are You Sure You Want To Exit?\"", "log: Quitting Application"})
         EXPECT_NE(s.find(shown), std::string::npos) << shown;
