@@ -338,6 +338,26 @@ Action stick(Args& a) {
     };
 }
 
+Action drag(Args& a) {
+    const double dx = a.number("DX"), dy = a.number("DY");
+    if (std::abs(dx) > 100 || std::abs(dy) > 100) throw ArgError("DX and DY must be within -100..100");
+    const double seconds = a.seconds("SECONDS");
+    return [=](ScriptRunner& r) {
+        const engine::Time& t = r.engine().time();
+        std::string shown = number(dx) + " " + number(dy) + " a frame for " + number(seconds) + " s";
+        if (seconds > 0 && t.timeScale == 0)
+            return r.fail("drag " + shown + ": the time scale is 0, so game time doesn't advance");
+        r.transcript().event("drag: touching, " + shown);
+        r.engine().input().setTouch({static_cast<float>(dx), static_cast<float>(dy)});
+        const double until = t.time + seconds;
+        const Status status = r.advanceUntil([&] { return t.time + engine::kTimeEpsilon >= until; });
+        r.engine().input().releaseTouch();
+        if (status != Status::Continue) return status;
+        r.transcript().event("drag: released");
+        return Status::Continue;
+    };
+}
+
 Action walkTo(Args& a) {
     std::string path = a.word("PATH");
     double limit = a.done() ? 60 : a.seconds("MAX_SECONDS");
@@ -809,6 +829,8 @@ const std::vector<Command>& commands() {
         {"wait-scene", "wait-scene NAME [MAX_REAL_SECONDS]", "run frames until scene NAME is open (default 60 s)",
          waitScene},
         {"stick", "stick X Y SECONDS", "hold the stick at X Y (each -1..1) for SECONDS of game time", stick},
+        {"drag", "drag DX DY SECONDS",
+         "drag a finger on the screen, the pointer moving DX DY a frame, for SECONDS of game time", drag},
         {"walk-to", "walk-to PATH [MAX_SECONDS]",
          "walk the player along the navigation mesh to the object at PATH (default 60 s)", walkTo},
         {"screen", "screen", "dump the screen: visible canvases, texts and buttons", screen},
