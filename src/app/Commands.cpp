@@ -338,6 +338,35 @@ Action stick(Args& a) {
     };
 }
 
+Action tap(Args& a) {
+    std::string path = a.word("PATH");
+    const std::uint64_t times = a.count("TIMES", 100000);
+    if (times < 1) throw ArgError("TIMES must be within 1..100000");
+    const double interval = a.seconds("INTERVAL");
+    return [path, times, interval](ScriptRunner& r) {
+        const engine::Time& t = r.engine().time();
+        if (times > 1 && interval > 0 && t.timeScale == 0)
+            return r.fail("tap " + path + ": the time scale is 0, so game time doesn't advance");
+        for (std::uint64_t i = 0; i < times; ++i) {
+            if (i > 0) {
+                const double until = t.time + interval;
+                const Status waited = r.advanceUntil([&] { return t.time + engine::kTimeEpsilon >= until; });
+                if (waited != Status::Continue) return waited;
+            }
+            GameObject* o = findObject(r.engine().world(), path);
+            auto* button = o ? o->getComponent<engine::Button>() : nullptr;
+            if (!o) return r.fail("tap " + path + " refused: no object at that path");
+            if (!button) return r.fail("tap " + path + " refused: the object has no Button");
+            const std::string refused = "tap " + path + " refused at tap " + std::to_string(i + 1) + ": ";
+            if (std::string why = pressRefusal(*button, button->interactable, "button"); !why.empty())
+                return r.fail(refused + why);
+            if (!button->press()) return r.fail(refused + "the button didn't take the press");
+        }
+        r.transcript().event("tap: " + path + " " + std::to_string(times) + " times, " + number(interval) + " s apart");
+        return Status::Continue;
+    };
+}
+
 Action drag(Args& a) {
     const double dx = a.number("DX"), dy = a.number("DY");
     if (std::abs(dx) > 100 || std::abs(dy) > 100) throw ArgError("DX and DY must be within -100..100");
@@ -829,6 +858,7 @@ const std::vector<Command>& commands() {
         {"wait-scene", "wait-scene NAME [MAX_REAL_SECONDS]", "run frames until scene NAME is open (default 60 s)",
          waitScene},
         {"stick", "stick X Y SECONDS", "hold the stick at X Y (each -1..1) for SECONDS of game time", stick},
+        {"tap", "tap PATH TIMES INTERVAL", "press the Button at PATH TIMES times, INTERVAL s of game time apart", tap},
         {"drag", "drag DX DY SECONDS",
          "drag a finger on the screen, the pointer moving DX DY a frame, for SECONDS of game time", drag},
         {"walk-to", "walk-to PATH [MAX_SECONDS]",
