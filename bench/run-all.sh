@@ -34,6 +34,7 @@ flags_for() {
         # The loads fix their own iteration counts (a fresh engine each); no repetitions, so
         # first_ms stays the process's first open of each scene.
         bench_sceneload) echo "--benchmark_min_time=0.2" ;;
+        bench_disco) echo "--benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
         *) echo "" ;;
     esac
 }
@@ -207,6 +208,14 @@ if [[ " ${programs[*]} " == *" bench_gameplay "* ]]; then
     row "simulated game seconds" "$(fmt "$(value bench_gameplay "$l" game_s)")" "" "" ""
     row "simulated real seconds (frames / 60)" "$(fmt "$(value bench_gameplay "$l" real_s)")" "" "" ""
     row "frames" "$(fmt "$(value bench_gameplay "$l" frames)" 0)" "$(fmt "$(value bench_gameplay "$b" frames)" 0)" "" ""
+fi
+
+# --- 5b. a disco frame ---
+if [[ " ${programs[*]} " == *" bench_disco "* ]]; then
+    header "Disco frame, the dance running (us per frame; baseline: the same scene, nobody tapping)"
+    v=$(value bench_disco "BM_Disco_Frame/1/iterations:3000" frame_us)
+    base=$(value bench_disco "BM_Disco_Frame/0/iterations:3000" frame_us)
+    row "frame, the dance button tapped every frame" "$(fmt "$v")" "$(fmt "$base")" "$(ratio "$v" "$base")" "report only"
 fi
 
 # --- 6. navigation ---
