@@ -2,9 +2,12 @@
 // on objects made in the test at 50 frames per second.
 #include <gtest/gtest.h>
 
+#include "levelplay/GameController.h"
 #include "minigames/ObjectMovement.h"
+#include "minigames/RandomFunctionsHandler.h"
 #include "minigames/RoadCrawlerReaction.h"
 #include "minigames/RotationHandler.h"
+#include "minigames/RunToDirection.h"
 #include "minigames/SoundsHandler.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/physics/BoxCollider.h"
@@ -124,6 +127,54 @@ TEST_F(Ambient, TheCrawlerThrowsOffAnyBodyThatRunsIntoIt) {
     // (300, 300, 300) over a step: thrown sideways and up, not only stopped by the crawler.
     EXPECT_GT(body->velocity().x, 1);
     EXPECT_GT(body->velocity().z, 1);
+}
+
+TEST_F(Ambient, TheRunnerFacesItsMarkAndReachesItEasingOut) {
+    GameObject* mark = make("Mark");
+    mark->transform().setPosition({10, 0, 0});
+    GameObject* runner = make("Runner");
+    auto* run = runner->addComponent<RunToDirection>();
+    run->PositionToMove = mark;
+    run->speed = 2;
+    d.step();
+    EXPECT_NEAR(runner->transform().forward().x, 1, 1e-4);
+    d.step(50);  // half the time: three quarters of the way
+    EXPECT_NEAR(runner->transform().position().x, 7.5, 0.25);
+    d.step(60);
+    EXPECT_EQ(runner->transform().position(), (Vec3{10, 0, 0}));
+}
+
+TEST_F(Ambient, TheStickersMomentSwapsTheViewsAndGivesThePlayerBack) {
+    GameObject* controller = make("GameController");
+    controller->setActive(false);
+    auto* gc = controller->addComponent<GameController>();
+    GameObject* mainCam = make("MainCamera");
+    GameObject* player = make("Player");
+    gc->MainCamera = mainCam;
+    gc->vehicleArray = {player};
+    GameObject* close = make("StickersCam");
+    close->setActive(false);
+    GameObject* inHand = make("InHand");
+    GameObject* model = make("AnimModel");
+    auto* stickers = make("Stickers")->addComponent<RandomFunctionsHandler>();
+    stickers->stickersCam = close;
+    stickers->stickersInHand = inHand;
+    stickers->animPlayer = model;
+    controller->setActive(true);
+    d.step();
+    stickers->setFunnyStickersPoint(true);
+    EXPECT_TRUE(close->activeSelf());
+    EXPECT_FALSE(mainCam->activeSelf());
+    EXPECT_FALSE(inHand->activeSelf());
+    stickers->setStickersInHand(true);
+    EXPECT_TRUE(inHand->activeSelf());
+    player->setActive(false);
+    stickers->setFunnyStickersPoint(false);
+    EXPECT_FALSE(close->activeSelf());
+    EXPECT_TRUE(mainCam->activeSelf());
+    EXPECT_FALSE(inHand->activeSelf());
+    EXPECT_FALSE(model->activeSelf());
+    EXPECT_TRUE(player->activeSelf());
 }
 
 }  // namespace
