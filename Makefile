@@ -8,7 +8,13 @@ JOBS ?= $(shell nproc)
 # Debian packages the build needs, by name.
 PACKAGES := cmake ninja-build g++ pkg-config nlohmann-json3-dev libsqlite3-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libfmt-dev \
-            libbullet-dev librecast-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev tmux
+            libbullet-dev librecast-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libstb-dev libavformat-dev tmux \
+            libsdl2-dev libepoxy-dev libfreetype-dev fonts-dejavu-core libimgui-dev \
+            xvfb xauth libgl1-mesa-dri
+
+# The analytics tests run against the Cloud Firestore emulator (gcloud's component and a Java
+# runtime); `make test` installs them like the rest, and says so plainly when apt can't.
+TEST_PACKAGES := google-cloud-cli google-cloud-cli-firestore-emulator openjdk-17-jre-headless
 
 # CI builds with warnings as errors.
 ifeq ($(CI),true)
@@ -22,12 +28,12 @@ FUZZ_SECONDS ?= 60
 FUZZ_WORKERS ?= 2
 FUZZ_TARGETS ?=
 
-.PHONY: run test bench fuzz setup configure build clean module-map
+.PHONY: run test bench fuzz setup test-setup configure build clean module-map screenshots
 
 run: build
 	./$(BUILD_DIR)/src/app/trellis
 
-test: build
+test: build test-setup
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 bench: PRESET := release
@@ -52,6 +58,16 @@ setup:
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 
+test-setup:
+	@missing=""; for p in $(TEST_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing the Firestore emulator's packages:$$missing"; \
+	  { [ "$$(id -u)" = 0 ] && apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; } || \
+	  { echo "make test: the Cloud Firestore emulator's packages ($$missing ) can't be installed here (need root and an apt source for Google Cloud's packages); the analytics tests against it would fail" >&2; exit 1; }; \
+	fi
+
 configure: setup
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then cmake --preset $(PRESET) $(WERROR); \
 	 else cmake $(BUILD_DIR) $(WERROR) >/dev/null; fi
@@ -64,6 +80,12 @@ module-map: setup
 	@command -v dot >/dev/null || { [ "$$(id -u)" = 0 ] && apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq graphviz; }
 	./docs/modules/generate.sh
+
+# The demo's journey as pictures, drawn headless under a virtual display by Mesa's software renderer.
+screenshots: build
+	rm -rf docs/screenshots && mkdir -p docs/screenshots
+	xvfb-run -a -s "-screen 0 1280x720x24" ./$(BUILD_DIR)/src/app/trellis --screenshots docs/screenshots \
+	  --screen 960x432 --quiet
 
 clean:
 	rm -rf build

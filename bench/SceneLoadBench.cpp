@@ -42,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
 
-const char* const kShellScenes[] = {"StartupLoading", "Loading", "MainMenu", "LevelSelection", "Garage",
+const char* const kShellScenes[] = {"AgeGate", "StartupLoading", "Loading", "MainMenu", "LevelSelection", "Garage",
                                     "GameComplete",   "Splash",  "SchoolSceneMenu", "Gameplay", "Disco"};
 constexpr int kGamePlayLevels = 3;  // Level0, Level1, Level2 in GamePlay.json
 

@@ -1,6 +1,6 @@
 // Start-up: the whole `trellis` process, headless, from launch to the first frame of the main
 // menu and its exit -- `trellis --quiet --data-dir <fresh dir> --script bench/startup.script`
-// (wait-scene MainMenu, then quit) -- spawned with posix_spawn and reaped with wait4 for its wall
+// (a first launch: the age gate answered, wait-scene MainMenu, then quit) -- spawned with posix_spawn and reaped with wait4 for its wall
 // time and peak resident set (ru_maxrss). Baseline: /bin/true spawned the same way in the same
 // run. Targets: <= 15 ms wall and <= 15 MiB peak RSS.
 //

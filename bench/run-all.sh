@@ -30,14 +30,28 @@ flags_for() {
         bench_scheduler) echo "--benchmark_min_time=0.1 --benchmark_min_warmup_time=0.05 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
         bench_preferences) echo "--benchmark_min_time=0.2" ;;
         bench_gameplay) echo "--benchmark_min_time=0.2 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
+        bench_adsframe) echo "--benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
         bench_navigation) echo "--benchmark_min_time=0.2 --benchmark_min_warmup_time=0.05 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true" ;;
         # The loads fix their own iteration counts (a fresh engine each); no repetitions, so
         # first_ms stays the process's first open of each scene.
         bench_sceneload) echo "--benchmark_min_time=0.2" ;;
+        bench_window) echo "--benchmark_repetitions=3 --benchmark_report_aggregates_only=true" ;;
         bench_disco) echo "--benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
         *) echo "" ;;
     esac
 }
+
+# The analytics drain runs against a Firestore emulator of their own, started here when gcloud can.
+emulator_state="$out/firestore-emulator"
+if [[ -z "${TRELLIS_BENCH_EMULATOR:-}" ]]; then
+    if "$(dirname "$0")/../tests/firestore/emulator.sh" start "$emulator_state" >/dev/null 2>"$out/emulator.err"; then
+        TRELLIS_BENCH_EMULATOR=$(cat "$emulator_state/host")
+        export TRELLIS_BENCH_EMULATOR
+        trap '"$(dirname "$0")/../tests/firestore/emulator.sh" stop "$emulator_state"' EXIT
+    else
+        echo "the Firestore emulator can't run here ($(tail -1 "$out/emulator.err")): the analytics drain is not measured"
+    fi
+fi
 
 failed=0
 programs=()
@@ -46,8 +60,12 @@ for exe in "$bin"/bench_*; do
     name=$(basename "$exe")
     programs+=("$name")
     rm -f "$out/$name.json"  # a program that fails must not leave an old run's figures behind
+    # The window's benchmark draws: without a display it runs under a virtual one.
+    wrap=()
+    [[ $name == bench_window && -z ${DISPLAY:-} ]] && command -v xvfb-run >/dev/null &&
+        wrap=(xvfb-run -a -s "-screen 0 1280x1024x24")
     # shellcheck disable=SC2046
-    if ! "$exe" $(flags_for "$name") --benchmark_out="$out/$name.json" --benchmark_out_format=json \
+    if ! "${wrap[@]}" "$exe" $(flags_for "$name") --benchmark_out="$out/$name.json" --benchmark_out_format=json \
         >"$out/$name.txt" 2>&1; then
         echo "$name FAILED; its output:" >&2
         tail -20 "$out/$name.txt" >&2
@@ -210,7 +228,21 @@ if [[ " ${programs[*]} " == *" bench_gameplay "* ]]; then
     row "frames" "$(fmt "$(value bench_gameplay "$l" frames)" 0)" "$(fmt "$(value bench_gameplay "$b" frames)" 0)" "" ""
 fi
 
-# --- 5b. a disco frame ---
+# --- 5b. the ad system's cost to a gameplay frame ---
+if [[ " ${programs[*]} " == *" bench_adsframe "* ]]; then
+    none="BM_AdsFrame/0/iterations:20000"
+    header "Gameplay frame, level 0 in play, with the ad system live (us per frame; baseline: the same frame, no ad object)"
+    base=$(value bench_adsframe "$none" frame_us)
+    for b in 1:"frame, ad object and simulated networks live" 2:"frame, live, an interstitial asked each second"; do
+        run="BM_AdsFrame/${b%%:*}/iterations:20000"
+        v=$(value bench_adsframe "$run" frame_us)
+        r=$(ratio "$v" "$base")
+        row "${b#*:}" "$(fmt "$v")" "$(fmt "$base")" "$r" "<= 1.05x: $(verdict "${r%x}" 1.05)"
+        row "  ad requests during the timed frames" "$(fmt "$(value bench_adsframe "$run" requests)" 0)" "" "" ""
+    done
+fi
+
+# --- 5c. a disco frame ---
 if [[ " ${programs[*]} " == *" bench_disco "* ]]; then
     header "Disco frame, the dance running (us per frame; baseline: the same scene, nobody tapping)"
     v=$(value bench_disco "BM_Disco_Frame/1/iterations:3000" frame_us)
@@ -240,7 +272,7 @@ if [[ " ${programs[*]} " == *" bench_sceneload "* ]]; then
     echo "Scene load, file to first frame (openNow + one HeadlessDriver step, fresh engine; baseline: read + nlohmann::json::parse of the file)"
     lrow() { printf '  %-18s %9s %9s %9s %8s   %-22s %9s %9s %s\n' "$@"; }
     lrow "scene" "file KiB" "load ms" "parse ms" "ratio" "target" "first ms" "mesh ms" "mesh built"
-    for s in StartupLoading Loading MainMenu LevelSelection Garage GameComplete Splash SchoolSceneMenu Gameplay Disco \
+    for s in AgeGate StartupLoading Loading MainMenu LevelSelection Garage GameComplete Splash SchoolSceneMenu Gameplay Disco \
              GamePlay/0 GamePlay/1 GamePlay/2; do
         if [[ $s == GamePlay/* ]]; then its=20 target=20 base=GamePlay; else its=100 target=2 base=$s; fi
         run="BM_Load/$s/iterations:$its/manual_time"
@@ -257,9 +289,55 @@ if [[ " ${programs[*]} " == *" bench_sceneload "* ]]; then
     echo "   first ms: the first iteration alone, the process's first open of the scene)"
 fi
 
+# --- 8. analytics ---
+if [[ " ${programs[*]} " == *" bench_analytics "* ]]; then
+    p="BM_PostEvent/iterations:20000"
+    b="BM_Bare_Call/iterations:20000"
+    header "Analytics, PostEvent on the main thread, 20 000 calls timed one at a time (us; baseline: a plain function call)"
+    v=$(value bench_analytics "$p" p99_us)
+    base=$(value bench_analytics "$b" p99_us)
+    row "p99 (us)" "$(fmt "$v" 3)" "$(fmt "$base" 3)" "$(ratio "$v" "$base")" "<= 5 us: $(verdict "$v" 5)"
+    row "p50 / max (us)" "$(fmt "$(value bench_analytics "$p" p50_us)" 3)" "$(fmt "$(value bench_analytics "$p" max_us)" 0)" "" ""
+    d="BM_Drain_Batched/iterations:1/manual_time"
+    u="BM_Drain_OnePerCommit/iterations:1/manual_time"
+    i="BM_Drain_IdleFrames/iterations:1/manual_time"
+    header "Analytics, draining queued posts into the Firestore emulator (baseline: one post per commit; idle frames)"
+    rate=$(value bench_analytics "$d" posts_per_s)
+    if [[ $rate == error* || $rate == - ]]; then
+        row "drain" "not measured" "" "" "${rate#error: }"
+    else
+        one=$(value bench_analytics "$u" posts_per_s)
+        r=$(ratio "$rate" "$one")
+        row "posts per second, 10 000 batched / 1 000 one per commit" "$(fmt "$rate" 0)" "$(fmt "$one" 0)" "$r" ">= 20x: $(awk -v v="${r%x}" 'BEGIN { if (v + 0 >= 20) printf "met"; else printf "MISSED" }')"
+        lf=$(value bench_analytics "$d" longest_frame_us)
+        idle=$(value bench_analytics "$i" longest_frame_us)
+        extra=$(awk -v a="$lf" -v b="$idle" 'BEGIN { printf "%.1f", a - b }')
+        row "longest frame while draining / idle (us)" "$(fmt "$lf" 0)" "$(fmt "$idle" 0)" "+$extra us" "<= +1000 us: $(verdict "$extra" 1000)"
+        row "p99 frame while draining / idle (us)" "$(fmt "$(value bench_analytics "$d" p99_frame_us)" 0)" "$(fmt "$(value bench_analytics "$i" p99_frame_us)" 0)" "" ""
+    fi
+fi
+
+# --- 9. the window's frame ---
+if [[ " ${programs[*]} " == *" bench_window "* ]]; then
+    d="BM_Window_Drawn/200/iterations:300"
+    h="BM_Window_Headless/200/iterations:300"
+    header "Window, level 0 with 200 background characters drawn at 1200x540 (us per frame; baseline: the same frame headless)"
+    v=$(value bench_window "$d" real_time)
+    base=$(value bench_window "$h" real_time)
+    if [[ $v == error* ]]; then
+        row "drawn frame" "skipped" "" "" "${v#error: }"
+    else
+        row "frame drawn (Mesa software renderer under Xvfb)" "$(fmt "$v")" "$(fmt "$base")" "$(ratio "$v" "$base")" "(reported, no target)"
+        calls=$(value bench_window "$d" scene_calls)
+        objects=$(value bench_window "$d" objects)
+        row "3D draw calls per frame / objects drawn" "$(fmt "$calls" 0)" "$(fmt "$objects" 0)" "$(ratio "$calls" "$objects")" "well under 1 per object"
+        row "draw calls of the whole frame; shapes drawn" "$(fmt "$(value bench_window "$d" draw_calls)" 0)" "$(fmt "$(value bench_window "$d" parts)" 0)" "" ""
+    fi
+fi
+
 # --- anything else: every run as it came ---
 for p in "${programs[@]}"; do
-    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload) continue ;; esac
+    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics | bench_window) continue ;; esac
     echo
     echo "$p"
     jq -r '.benchmarks[] | select((.aggregate_name // "median") == "median")

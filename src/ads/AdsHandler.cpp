@@ -1,5 +1,9 @@
 #include "ads/AdsHandler.h"
 
+#include <vector>
+
+#include "ads/AdMomentTally.h"
+
 #include "platform/runtime/Engine.h"
 #include "ports/FirstNetworkInterstitials.h"
 #include "ports/FirstNetworkRewarded.h"
@@ -47,26 +51,38 @@ void AdsHandler::onDestroy() {
     ports::withdraw<ports::AdMoments>(this);
 }
 
-void AdsHandler::showGameCompleteAd(bool b) { requestInterstitial(b); }
-void AdsHandler::showGameFailAd(bool b) { requestInterstitial(b); }
-void AdsHandler::showBackToHomeAd(bool b) { requestInterstitial(b); }
-void AdsHandler::showLoadingAd(bool b) { requestInterstitial(b); }
+namespace {
+struct TallyHooks {
+    std::vector<AdMomentTally::Hook> hooks;
+};
+}  // namespace
 
-void AdsHandler::requestInterstitial(bool showBannerAfterInsterstitial) {
-    isToShowBannerAfterInterstitial = showBannerAfterInsterstitial;
-    CallAds();
+void AdMomentTally::subscribe(Hook hook) { engine::perEngine<TallyHooks>().hooks.push_back(std::move(hook)); }
+
+void AdMomentTally::record(std::string_view moment, bool filled) {
+    for (const Hook& h : engine::perEngine<TallyHooks>().hooks) h(moment, filled);
 }
 
-void AdsHandler::CallAds() { startRoutine(interstitialAfterWait()); }
+void AdsHandler::showGameCompleteAd(bool b) { requestInterstitial(b, "level complete"); }
+void AdsHandler::showGameFailAd(bool b) { requestInterstitial(b, "level failed"); }
+void AdsHandler::showBackToHomeAd(bool b) { requestInterstitial(b, "back to home"); }
+void AdsHandler::showLoadingAd(bool b) { requestInterstitial(b, "loading"); }
 
-engine::Routine AdsHandler::interstitialAfterWait() {
+void AdsHandler::requestInterstitial(bool showBannerAfterInsterstitial, const char* moment) {
+    isToShowBannerAfterInterstitial = showBannerAfterInsterstitial;
+    startRoutine(interstitialAfterWait(moment));
+}
+
+void AdsHandler::CallAds() { startRoutine(interstitialAfterWait("interstitial")); }
+
+engine::Routine AdsHandler::interstitialAfterWait(const char* moment) {
     // Real time: when a level has just ended the game runs at 0.01, and 0.5 s would become 50.
     co_await engine::WaitForSecondsRealtime{0.5};
     // Judged now, not at the request, so an ad that finished loading meanwhile counts.
-    showFirstReadyInterstitial();
+    AdMomentTally::record(moment, showFirstReadyInterstitial());
 }
 
-void AdsHandler::showFirstReadyInterstitial() {
+bool AdsHandler::showFirstReadyInterstitial() {
     auto* interstitials = ports::get<ports::FirstNetworkInterstitials>();
     auto* second = ports::get<ports::SecondNetworkAds>();
     auto* rewarded = ports::get<ports::FirstNetworkRewarded>();
@@ -79,26 +95,31 @@ void AdsHandler::showFirstReadyInterstitial() {
     } else if (rewarded && (rewarded->isAdmobRewardedAdLoaded() || rewarded->isAdmobRewardedInterstitialAdLoaded())) {
         // A reward earned here raises the completion event like any rewarded ad.
         rewarded->ShowAdMobRewardedAd();
-    } else if (auto* promotion = ports::get<ports::PromotionInterstitial>()) {
-        promotion->showInterstitialCrossPromotion();
+    } else {
+        if (auto* promotion = ports::get<ports::PromotionInterstitial>()) promotion->showInterstitialCrossPromotion();
+        return false;
     }
+    return true;
 }
 
 void AdsHandler::showGamePauseAd(bool showBannerAfterInsterstitial) {
     isToShowBannerAfterInterstitial = showBannerAfterInsterstitial;
-    if (auto* second = ports::get<ports::SecondNetworkAds>(); second && second->IsInterstitialReady())
-        second->ShowInterstitial();
-    else if (auto* promotion = ports::get<ports::PromotionInterstitial>())
-        promotion->showInterstitialCrossPromotion();
+    auto* second = ports::get<ports::SecondNetworkAds>();
+    const bool ready = second && second->IsInterstitialReady();
+    if (ready) second->ShowInterstitial();
+    else if (auto* promotion = ports::get<ports::PromotionInterstitial>()) promotion->showInterstitialCrossPromotion();
+    AdMomentTally::record("pause", ready);
 }
 
 void AdsHandler::showRewardedVideoAd() {
     auto* rewarded = ports::get<ports::FirstNetworkRewarded>();
     auto* second = ports::get<ports::SecondNetworkAds>();
+    bool ready = true;
     if (rewarded && rewarded->isAdmobRewardedAdLoaded()) rewarded->ShowAdMobRewardedAd();
     else if (second && second->IsRewardedReady()) second->ShowRewarded();
     else if (rewarded && rewarded->isAdmobRewardedInterstitialAdLoaded()) rewarded->ShowAdMobRewardedAd();
-    // Else nothing: no ad, no event, and the rewarded flow's listener stays for a later reward.
+    else ready = false;  // no ad, no event, and the rewarded flow's listener stays for a later reward
+    AdMomentTally::record("rewarded", ready);
 }
 
 void AdsHandler::showInterstitialCrossPromotion(float delay) {

@@ -71,10 +71,12 @@ public:
     void CallAds();
 
 private:
-    void requestInterstitial(bool showBannerAfterInsterstitial);
+    // `moment` names the request in the run's tally (AdMomentTally.h).
+    void requestInterstitial(bool showBannerAfterInsterstitial, const char* moment);
     // Each request runs its own routine: two requests within the wait show twice if two ads are ready.
-    engine::Routine interstitialAfterWait();
-    void showFirstReadyInterstitial();
+    engine::Routine interstitialAfterWait(const char* moment);
+    // Whether a network's ad was ready (the promotion doesn't count).
+    bool showFirstReadyInterstitial();
 };
 
 }  // namespace Trellis

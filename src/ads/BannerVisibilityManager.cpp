@@ -4,6 +4,7 @@
 #include "platform/adsdk/AdSdks.h"
 #include "platform/runtime/Engine.h"
 #include "ports/Port.h"
+#include "ports/PromotionBanners.h"
 #include "ports/PromotionInterstitial.h"
 
 namespace Trellis {
@@ -140,7 +141,9 @@ void BannerVisibilityManager::showBannerByPreset(ports::Ads_Preset ads_Preset) {
     AdmobBanner* scene = sceneBanner();
     if (!scene) return;
     scene->current_Preset = ads_Preset;
-    // The promotion's port can't tell whether its interstitial is up: none counts as on screen.
+    // No banners over a promotion interstitial; it restores the preset when it closes.
+    if (auto* state = ports::get<ports::PromotionInterstitialState>())
+        if (state->isShowingInterstitialCrossPromotion()) return;
     if (!scene->IsToShowBanners) return;
     BannerPresetsSettings* layout = scene->layoutOf(ads_Preset);
     if (!layout) return;
@@ -176,13 +179,17 @@ void BannerVisibilityManager::showBox(BannerSetting& banner) {
     // Without a promotion box to fall back on, the first network's view stands in even before it
     // has loaded — unless the second network's MREC is ready: an empty box is no banner at all.
     const bool noPromotion = !ports::get<ports::PromotionInterstitial>();
+    auto* promotionBox = ports::get<ports::PromotionBoxBanner>();
     if (slot->loadedBannerState == LoadedBannerState::AdmobLoaded || (noPromotion && !mrecReady)) {
+        if (promotionBox) promotionBox->HideCrossPromotion();
         auto view = viewOf(*slot);
         view->show();
         banner.isShowing = true;
         view->setPosition(toAdPosition(banner.bannerPosition));
     } else if (mrecReady) {
         second->GetReadyAd(*slot)->ShowAd();
+    } else if (promotionBox) {
+        promotionBox->showBoxBannerCrossPromotion(static_cast<int>(banner.bannerPosition));
     }
     // Ready for the next request.
     if (second && !mrecReady)
@@ -232,6 +239,8 @@ void BannerVisibilityManager::HideAllBanners() {
     for (BannerPreLoadSetting& slot : allBannersSetting)
         if (auto view = viewOf(slot)) view->hide();
     if (AppLovinManager* second = secondNetwork()) second->HideAllBannersMREC();
+    if (auto* custom = ports::get<ports::PromotionCustomBanners>()) custom->HideCrossPromotion();
+    if (auto* box = ports::get<ports::PromotionBoxBanner>()) box->HideCrossPromotion();
 }
 
 }  // namespace Trellis

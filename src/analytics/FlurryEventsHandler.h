@@ -64,6 +64,10 @@ public:
     static void unsubscribe(int id);
 
     store::StoreClient* client() const { return client_.get(); }
+    // Nothing queued, nothing in flight, no registration waiting: what a post started is done.
+    bool settled() const {
+        return registrations_.empty() && (!client_ || (client_->outbox().entries().empty() && !client_->sending()));
+    }
 
 protected:
     void PostEventMain(const std::string& gameEvent, const std::string& value,

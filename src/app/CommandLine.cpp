@@ -15,10 +15,11 @@ namespace {
 
 std::string footer() {
     std::ostringstream s;
-    s << "Without --script, --frames and --interactive, runs the built-in demo in a fresh temporary data\n"
+    s << "Without --script, --frames, --interactive and --window, runs the built-in demo in a fresh temporary data\n"
          "folder.\n"
          "Exit codes: 0 passed, 1 an expectation failed or an action was refused, 2 bad command line,\n"
-         "script or data folder.\n\nScript commands (see docs/input-scripts.md):\n";
+         "script or data folder.\n"
+         "`trellis analytics --help`: the report of the analytics counters.\n\nScript commands (see docs/input-scripts.md):\n";
     for (const Command& c : commands()) {
         std::string usage(c.usage);
         s << "  " << usage << std::string(usage.size() < 38 ? 38 - usage.size() : 1, ' ') << c.help << '\n';
@@ -52,7 +53,7 @@ const CLI::Validator screenSize(
 CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CommandLine result;
     Options& o = result.options;
-    std::string script, dataDir, assets, screen;
+    std::string script, dataDir, assets, screen, screenshots, record;
     std::int64_t frames = 0;  // signed, so "-3" is refused instead of wrapping around
 
     CLI::App cli{"Trellis School Life, headless: runs the game from its launch scene, driven by an input script,\n"
@@ -77,6 +78,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
         ->type_name("N")
         ->check(wholeNumber(1, 1000))
         ->capture_default_str();
+    cli.add_option("--network", o.network,
+                   "The device's network from the start: none, mobile or wifi (default: as the system reports)")
+        ->type_name("STATE")
+        ->check(CLI::IsMember({"none", "mobile", "wifi"}));
     cli.add_flag("--realtime", o.realtime, "Run frames on the wall clock instead of the headless clock");
     cli.add_flag("--quiet", o.quiet, "Write only failures, error log lines and the summary");
     cli.add_flag("--screens", o.screens, "Dump the screen (visible texts and buttons) after every scene change");
@@ -88,6 +93,18 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                                      "Screen size in pixels, WIDTHxHEIGHT (default 2400x1080, a landscape phone)")
                           ->type_name("WxH")
                           ->check(screenSize);
+    o.analytics.addTo(cli);
+
+    cli.add_flag("--window", o.window,
+                 "Open a window: without --script a person plays (mouse, touch, WASD or arrows as the stick,\n"
+                 "Escape as the back key, P to pause, F1 for the inspector); with one, the script is shown");
+    auto* shotsOpt = cli.add_option("--screenshots", screenshots,
+                                    "Write a PNG of the screen into DIR at every screen dump moment (every scene\n"
+                                    "change and each `screenshot` command); needs a display, e.g. under xvfb-run")
+                         ->type_name("DIR");
+    auto* recordOpt = cli.add_option("--record", record,
+                                     "With --window: write what the person does as an input script into FILE")
+                          ->type_name("FILE");
 
     try {
         cli.parse(argc, argv);
@@ -101,8 +118,25 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     if (dataOpt->count()) o.dataDir = dataDir;
     if (assetsOpt->count()) o.assets = assets;
     if (screenOpt->count()) o.screen = *engine::Screen::parse(screen);
+    o.screenGiven = screenOpt->count() > 0;
+    if (shotsOpt->count()) o.screenshots = screenshots;
+    if (recordOpt->count()) o.record = record;
+    if (o.record && (!o.window || o.script || o.interactive)) {
+        err << "trellis: --record writes what a person plays in the window: it needs --window and no --script\n";
+        result.exitCode = kExitBadInput;
+    }
+    if (o.window && o.interactive) {
+        err << "trellis: --window and --interactive are two ways to play; choose one\n";
+        result.exitCode = kExitBadInput;
+    }
     if (o.interactive && o.script) {
         err << "trellis: --interactive reads its commands at the prompt; it doesn't take --script\n";
+        result.exitCode = kExitBadInput;
+    }
+    std::string analyticsProblem;
+    o.analytics.firestore(analyticsProblem);
+    if (!analyticsProblem.empty()) {
+        err << "trellis: " << analyticsProblem << '\n';
         result.exitCode = kExitBadInput;
     }
     if (o.scene.empty()) {

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "app/AdCommands.h"
+#include "app/NetworkCommands.h"
 #include "app/ScreenDump.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
@@ -383,6 +384,46 @@ Action drag(Args& a) {
         r.engine().input().releaseTouch();
         if (status != Status::Continue) return status;
         r.transcript().event("drag: released");
+        return Status::Continue;
+    };
+}
+
+// The stick held across commands, as a person holds it in the window: `stick-hold` takes it (or
+// moves it), `stick-release` lets go and says where the player went. The window's recordings use
+// these, so a person's play reads back as it was played.
+Action stickHold(Args& a) {
+    const double x = a.number("X"), y = a.number("Y");
+    if (std::abs(x) > 1 || std::abs(y) > 1) throw ArgError("X and Y must be within -1..1");
+    return [=](ScriptRunner& r) {
+        ScriptRunner::HeldStick& held = r.heldStick;
+        if (!held.held) {
+            engine::PlayerMover* player = livePlayer(r.engine().world());
+            held = {true, engine::Ref<engine::PlayerMover>(player),
+                    player ? player->transform().position() : engine::Vec3{}};
+        }
+        r.transcript().event("stick: held at " + number(x) + " " + number(y));
+        r.engine().input().setStick({static_cast<float>(x), static_cast<float>(y)});
+        return Status::Continue;
+    };
+}
+
+Action stickRelease(Args&) {
+    return [](ScriptRunner& r) {
+        ScriptRunner::HeldStick held = r.heldStick;
+        r.heldStick = {};
+        r.engine().input().releaseStick();
+        if (!held.held) return r.fail("stick-release: the stick isn't held (stick-hold holds it)");
+        if (engine::PlayerMover* mover = held.mover.get())
+            r.transcript().event("stick: released; " + mover->gameObject()->name() + " moved from " + point(held.from) +
+                                 " to " + point(mover->transform().position()));
+        else r.transcript().event("stick: released; there is no player (no live PlayerMover)");
+        return Status::Continue;
+    };
+}
+
+Action screenshot(Args&) {
+    return [](ScriptRunner& r) {
+        r.screenMoment();
         return Status::Continue;
     };
 }
@@ -861,9 +902,12 @@ const std::vector<Command>& commands() {
         {"tap", "tap PATH TIMES INTERVAL", "press the Button at PATH TIMES times, INTERVAL s of game time apart", tap},
         {"drag", "drag DX DY SECONDS",
          "drag a finger on the screen, the pointer moving DX DY a frame, for SECONDS of game time", drag},
+        {"stick-hold", "stick-hold X Y", "hold the stick at X Y (each -1..1) until stick-release", stickHold},
+        {"stick-release", "stick-release", "let go of the stick held by stick-hold", stickRelease},
         {"walk-to", "walk-to PATH [MAX_SECONDS]",
          "walk the player along the navigation mesh to the object at PATH (default 60 s)", walkTo},
         {"screen", "screen", "dump the screen: visible canvases, texts and buttons", screen},
+        {"screenshot", "screenshot", "with --screenshots, write a picture of the screen now (else nothing)", screenshot},
         {"expect scene", "expect scene NAME", "the open scene is NAME", expectScene},
         {"expect text", "expect text PATH TEXT", "the Text at PATH reads TEXT", expectText},
         {"expect pref", "expect pref KEY VALUE", "preference KEY holds VALUE (integer or \"string\")", expectPref},
@@ -914,6 +958,9 @@ const std::vector<Command>& commands() {
          consentAnswer},
         {"consent update", "consent update succeeds|fails", "whether consent information updates succeed",
          consentUpdate},
+        {"network", "network none|mobile|wifi|os",
+         "fix the device's reachability (no connection, mobile data, a local network), or give it back to the system",
+         network},
         {"app background", "app background", "the application goes to the background (pause notification)",
          [](Args& a) { return appState(a, true); }},
         {"app foreground", "app foreground", "the application comes back to the foreground",

@@ -50,13 +50,14 @@ void ScriptRunner::dumpScreen(bool evenWhenQuiet) {
     transcript_.block(shot.lines.empty() ? "screen: " + scene + ", nothing on screen" : "screen: " + scene, shot.lines,
                       evenWhenQuiet);
     lastButtons_ = std::move(shot.buttons);
+    screenMoment();
 }
 
 // Called after every frame (and once before the first): a scene opened in a frame is dumped after
 // the frame that follows, so what its components set up in start is on it. Commands that run no
 // frame may come in between; the dump still shows the scene as of that frame.
 void ScriptRunner::afterFrame() {
-    if (!screenDumps_) return;
+    if (!screenDumps_ && !moments_) return;
     if (transcript_.scenes().size() != scenesSeen_) {
         // A scene that closed within its first frame was never on screen: only the new one waits.
         scenesSeen_ = transcript_.scenes().size();
@@ -69,7 +70,8 @@ void ScriptRunner::afterFrame() {
 void ScriptRunner::flushSceneDump() {
     if (!dumpPending_) return;
     dumpPending_ = false;
-    dumpScreen();
+    if (screenDumps_) dumpScreen();
+    else screenMoment();
 }
 
 Status ScriptRunner::fail(std::string_view what) {

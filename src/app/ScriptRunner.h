@@ -15,6 +15,7 @@
 
 namespace engine {
 class Engine;
+class PlayerMover;
 }
 
 namespace app {
@@ -38,11 +39,26 @@ public:
     // With dumps on, the screen is dumped once each newly opened scene (the launch scene too) has
     // run its first frame, or at the end of the run if no frame came.
     void setScreenDumps(bool on) { screenDumps_ = on; }
+    // Hears every screen dump moment (a scene's first frame, the `screen` and `screenshot`
+    // commands), with dumps on or off: screenshots are taken there. It writes nothing into the
+    // transcript, so a run shows the same with and without it.
+    void setScreenMoments(std::function<void()> hook) { moments_ = std::move(hook); }
+    void screenMoment() {
+        if (moments_) moments_();
+    }
     // Writes the screen dump of the open scene now (also in a quiet transcript when `evenWhenQuiet`)
     // and remembers its buttons.
     void dumpScreen(bool evenWhenQuiet = false);
     // The buttons of the last dump written, in their numbering order (some may be gone since).
     const std::vector<engine::Ref<engine::Button>>& lastDumpButtons() const { return lastButtons_; }
+
+    // The stick held by `stick-hold` until `stick-release`: who held it and where they started.
+    struct HeldStick {
+        bool held = false;
+        engine::Ref<engine::PlayerMover> mover;
+        engine::Vec3 from;
+    };
+    HeldStick heldStick;
 
     // --- used by the commands ---
     engine::Engine& engine() { return engine_; }
@@ -80,6 +96,7 @@ private:
     std::uint64_t framesRun_ = 0;
     int expectationsMet_ = 0;
     bool screenDumps_ = false;
+    std::function<void()> moments_;
     std::size_t scenesSeen_ = 0;  // scenes of the transcript already dumped or pending
     bool dumpPending_ = false;
     std::vector<engine::Ref<engine::Button>> lastButtons_;

@@ -1,5 +1,7 @@
 #include "app/Session.h"
 
+#include "platform/net/NetworkStatus.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,9 +14,11 @@
 #include <fmt/format.h>
 
 #include "app/Interactive.h"
+#include "app/Presenter.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/Transcript.h"
+#include "analytics/FlurryEventsHandler.h"
 #include "levelplay/GameController.h"
 #include "platform/runtime/Engine.h"
 #include "shell/menus/GameCompleteButtonHandler.h"
@@ -118,7 +122,7 @@ bool chooseDataFolder(const Options& o, engine::EngineSettings& settings, std::u
             return false;
         }
         settings.app.dataDirOverride = *o.dataDir;
-    } else if (!o.script && !o.frames && !o.interactive) {
+    } else if (!o.script && !o.frames && !o.interactive && (!o.window || o.record)) {
         std::string why;
         temporary = TemporaryFolder::create(why);
         if (!temporary) {
@@ -132,7 +136,7 @@ bool chooseDataFolder(const Options& o, engine::EngineSettings& settings, std::u
 
 }  // namespace
 
-int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in) {
+int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in, const PresenterMaker& presenters) {
     // The script first: a bad one is refused before anything is created. Interactive runs read
     // theirs line by line later.
     std::optional<Script> script = o.interactive ? Script{} : chooseScript(o, err);
@@ -158,8 +162,26 @@ int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in
     Transcript transcript(out, o.quiet);
     auto game = std::make_unique<engine::Engine>(settings);
     transcript.attach(*game);
+    std::string analyticsProblem;
+    if (auto firestore = o.analytics.firestore(analyticsProblem)) {
+        // The counters go to Cloud Firestore through the engine's HTTP client.
+        FlurryEventsHandler::useBackend([settings = *firestore] {
+            return std::make_unique<store::FirestoreStore>(settings, engine::http(), engine::log());
+        });
+    }
     // The size belongs to the engine, so it is set once the engine exists; parsing checked it.
     engine::Screen::setSize(o.screen.width, o.screen.height);
+    std::unique_ptr<Presenter> presenter;
+    if (o.window || o.screenshots) {
+        std::string why = "this program has no window";
+        if (presenters) presenter = presenters(o, *game, why);
+        if (!presenter) {
+            err << "trellis: " << (o.window ? "--window" : "--screenshots") << ": " << why << '\n';
+            return kExitBadInput;
+        }
+        const engine::ScreenSize size = presenter->screenSize();
+        engine::Screen::setSize(size.width, size.height);
+    }
     if (const std::string& why = game->resources().rootError(); !why.empty()) {
         err << "trellis: " << (o.assets ? "--assets " : "the asset folder ") << game->resources().root().string()
             << ": " << why << '\n';
@@ -171,6 +193,10 @@ int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in
         return kExitBadInput;
     }
     if (temporary) transcript.event("note: the demo keeps its data in a fresh temporary folder, removed at the end");
+    if (!o.network.empty())
+        engine::networkStatus().setOverride(o.network == "none"     ? engine::NetworkReachability::NotReachable
+                                            : o.network == "mobile" ? engine::NetworkReachability::ReachableViaCarrierDataNetwork
+                                                                    : engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     if (!game->scenes().openNow(o.scene)) {
         err << "trellis: the launch scene " << o.scene << " couldn't be opened (the log line above says why)\n";
         return kExitBadInput;
@@ -178,11 +204,17 @@ int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in
 
     engine::HeadlessDriver headless(*game, o.fps);
     engine::RealtimeDriver realtime(*game, o.fps);
-    std::function<void()> step = [&] { o.realtime ? realtime.step() : headless.step(); };
+    std::function<void()> step = [&] {
+        o.realtime ? realtime.step() : headless.step();
+        if (presenter) presenter->afterFrame();
+    };
     ScriptRunner runner(*game, step, transcript, o.frames.value_or(kDefaultFrameLimit));
     // At the prompt every step is followed by a dump already.
     runner.setScreenDumps(o.screens && !o.interactive);
-    const Outcome outcome = o.interactive ? runInteractive(runner, in, out) : runner.run(*script);
+    if (presenter) runner.setScreenMoments([&] { presenter->screenMoment(); });
+    const Outcome outcome = o.interactive                  ? runInteractive(runner, in, out)
+                            : o.window && !o.script && !o.frames ? presenter->play(runner)
+                                                              : runner.run(*script);
     // The process ends here, whatever the outcome: the components hear of it as a quit.
     game->notifyQuit();
 
@@ -192,9 +224,12 @@ int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in
     summary.realTime = game->time().unscaledTime;
     summary.expectationsMet = runner.expectationsMet();
     summary.result = outcome == Outcome::Failed ? RunSummary::Result::Failed : RunSummary::Result::Passed;
+    presenter.reset();  // the window goes before the engine whose objects it shows
     game.reset();
 
     if (temporary) {
+        // The demo ends with its own counters, as `trellis analytics` would show them.
+        if (!o.quiet && !o.analytics.firestore(analyticsProblem)) printEmbeddedReport(temporary->path(), out);
         if (temporary->remove()) transcript.event("note: removed the demo's temporary data folder");
         else transcript.failure("could not remove the demo's temporary data folder");
     }

@@ -6,6 +6,8 @@
 // Exit codes: 0 the run passed, 1 an expectation failed or an action was refused,
 // 2 a bad command line, script or data folder.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -13,7 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/AnalyticsReport.h"
 #include "platform/device/Screen.h"
+
+namespace engine {
+class Engine;
+}
 
 namespace app {
 
@@ -31,7 +38,7 @@ struct Options {
     std::optional<std::uint64_t> frames;
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> assets;
-    std::string scene = "StartupLoading";
+    std::string scene = "AgeGate";  // the age gate, then the start-up loading scene
     int fps = 60;
     bool realtime = false;
     bool quiet = false;
@@ -39,7 +46,24 @@ struct Options {
     // Read commands at a prompt from the input stream instead of running a script.
     bool interactive = false;
     engine::ScreenSize screen = engine::Screen::kDefault;
+    // The store the analytics counters go to (default: the embedded one in the data folder).
+    AnalyticsOptions analytics;
+    // The device's reachability from the start ("none", "mobile", "wifi"); empty: the system's.
+    std::string network;
+    bool screenGiven = false;  // --screen was on the command line
+    // Open a window to play in (without a script) or to watch the script in.
+    bool window = false;
+    // Write a PNG of the screen at every screen dump moment into this folder.
+    std::optional<std::filesystem::path> screenshots;
+    // In the window: write the person's input as an input script.
+    std::optional<std::filesystem::path> record;
 };
+
+// Makes the window or the screenshot writer the options ask for (app/Presenter.h); null with
+// `error` when it can't (no display).
+class Presenter;
+using PresenterMaker =
+    std::function<std::unique_ptr<Presenter>(const Options& options, engine::Engine& engine, std::string& error)>;
 
 // Parses argv. Returns the options, or the exit code when the program should end at once
 // (--help: 0, after printing help to `out`; a bad option: 2, after a message on `err`).
@@ -58,6 +82,9 @@ inline constexpr const char* kDemoScriptName = "demo.script";
 
 // Runs the program; the transcript goes to `out`, start-up errors to `err`; interactive runs read
 // their commands from `in`. Returns the exit code.
-int run(const Options& options, std::ostream& out, std::ostream& err, std::istream& in = std::cin);
+// `presenters` makes the window or the screenshot writer; without it --window and --screenshots
+// are refused (the runner library has no window of its own).
+int run(const Options& options, std::ostream& out, std::ostream& err, std::istream& in = std::cin,
+        const PresenterMaker& presenters = {});
 
 }  // namespace app

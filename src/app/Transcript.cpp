@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/AdMomentTally.h"
 #include "analytics/FlurryEventsHandler.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -86,7 +87,13 @@ void Transcript::attach(engine::Engine& e) {
     });
     // The simulated ad networks of `e`, the current engine while it is attached.
     engine::adSimulation().subscribe([with](const std::string& line) {
-        with([&](Transcript& t) { t.event("sdk: " + line); });
+        with([&](Transcript& t) {
+            t.event("sdk: " + line);
+            t.adLine(line);
+        });
+    });
+    Trellis::AdMomentTally::subscribe([with](std::string_view moment, bool filled) {
+        with([&](Transcript& t) { t.adMomentAsked(moment, filled); });
     });
     e.onTimeScaleChanged([with](double from, double to) {
         with([&](Transcript& t) { t.event(fmt::format("timescale: {:g} -> {:g}", from, to)); });
@@ -121,12 +128,54 @@ void Transcript::write(std::string_view text) {
     out_ << fmt::format("[f {:>5} | game {:>7.2f} | real {:>7.2f}] ", frame_, game_, real_) << oneLine(text) << '\n';
 }
 
+Transcript::AdCounts& Transcript::adMoment(std::string_view moment) {
+    for (AdCounts& c : adMoments_)
+        if (c.moment == moment) return c;
+    return adMoments_.emplace_back(AdCounts{std::string(moment)});
+}
+
+void Transcript::adMomentAsked(std::string_view moment, bool filled) {
+    AdCounts& c = adMoment(moment);
+    ++c.requested;
+    if (!filled) return;
+    ++c.filled;
+    adsAwaitingScreen_.emplace_back(moment);
+}
+
+// The simulation's lines name the unit first ("first app-open \"ID\": opened"): app-open ads and
+// banners are counted by their own lines; a full-screen ad of the facade's opens (or fails to)
+// for the oldest moment still waiting.
+void Transcript::adLine(const std::string& line) {
+    const std::size_t quote = line.find(" \"");
+    const std::size_t colon = line.find("\": ");
+    if (quote == std::string::npos || colon == std::string::npos || colon < quote) return;
+    const std::string unit = line.substr(0, quote);
+    const std::string what = line.substr(colon + 3);
+    const bool appOpen = unit.ends_with(" app-open");
+    const bool banner = unit.find(" banner") != std::string::npos || unit.find(" mrec") != std::string::npos;
+    if (appOpen || banner) {
+        AdCounts& c = adMoment(appOpen ? "app open" : "banners");
+        if (what.starts_with("request")) ++c.requested;
+        else if (what.starts_with("loaded")) ++c.filled;
+        else if (what == (appOpen ? "opened" : "shown")) ++c.shown;
+        return;
+    }
+    const bool opened = what == "opened";
+    if ((!opened && !what.starts_with("failed to open")) || adsAwaitingScreen_.empty()) return;
+    const std::string moment = adsAwaitingScreen_.front();
+    adsAwaitingScreen_.erase(adsAwaitingScreen_.begin());
+    if (opened) ++adMoment(moment).shown;
+}
+
 void Transcript::summary(const RunSummary& s) {
     std::string visited;
     for (const auto& name : scenes_) visited += (visited.empty() ? "" : " -> ") + name;
     out_ << "summary: scenes " << (visited.empty() ? "(none)" : visited) << '\n';
     out_ << fmt::format("summary: {} frames, {:.2f} s game time, {:.2f} s real time\n", s.frames, s.gameTime,
                         s.realTime);
+    for (const AdCounts& c : adMoments_)
+        out_ << fmt::format("summary: ads at {}: {} requested, {} filled, {} shown\n", c.moment, c.requested,
+                            c.filled, c.shown);
     out_ << fmt::format("summary: {}, {} expectation{} met, ended in {}\n",
                         s.result == RunSummary::Result::Passed ? "passed" : "FAILED", s.expectationsMet,
                         s.expectationsMet == 1 ? "" : "s", scenes_.empty() ? "(no scene)" : scenes_.back());

@@ -50,9 +50,19 @@ public:
     // A scene load was asked for and no scene has opened since.
     bool loadPending() const { return loadPending_; }
 
+    // Ads per moment: requested, filled (an ad was there to show), shown (it opened on screen).
+    struct AdCounts {
+        std::string moment;
+        int requested = 0, filled = 0, shown = 0;
+    };
+    const std::vector<AdCounts>& adMoments() const { return adMoments_; }
+
 private:
     void write(std::string_view text);
     void logLine(bool error, std::string_view text);
+    AdCounts& adMoment(std::string_view moment);
+    void adMomentAsked(std::string_view moment, bool filled);
+    void adLine(const std::string& line);
 
     std::ostream& out_;
     bool quiet_;
@@ -66,6 +76,9 @@ private:
     std::vector<std::string> scenes_;
     std::vector<std::string> logLines_;
     bool loadPending_ = false;
+    std::vector<AdCounts> adMoments_;  // in the order first met
+    // The facade's moments whose ad was asked to show and hasn't yet opened or failed, oldest first.
+    std::vector<std::string> adsAwaitingScreen_;
 };
 
 }  // namespace app

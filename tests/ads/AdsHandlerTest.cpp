@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeAdUnits.h"
+#include "ads/AdMomentTally.h"
 #include "ads/AdmobInterstitial.h"
 #include "ads/AdmobRewarded.h"
 #include "ads/AdsHandler.h"
@@ -16,6 +17,7 @@
 #include "ads/AppOpenAdManager.h"
 #include "ads/BannerVisibilityManager.h"
 #include "ads/RewardedVideoHandler.h"
+#include "platform/sims/AdSimulation.h"
 #include "platform/widgets/Button.h"
 #include "ports/AppOpenAds.h"
 #include "ports/BannerVisibility.h"
@@ -104,6 +106,28 @@ TEST_F(Facade, TheInterstitialChainShowsTheFirstReadyAdInItsOrder) {
         EXPECT_EQ(calls, c.shown);
     }
     EXPECT_TRUE(t.errors.empty());
+}
+
+// The tally hears each moment once, when the facade has judged it: named, and whether a network's
+// ad was ready (the promotion standing in doesn't count).
+TEST_F(Facade, EachMomentIsTalliedOnceWithWhetherANetworksAdWasReady) {
+    std::vector<std::string> heard;
+    Trellis::AdMomentTally::subscribe([&](std::string_view moment, bool filled) {
+        heard.push_back(std::string(moment) + (filled ? " filled" : " empty"));
+    });
+    set({.firstInterstitial = true, .promotion = true});
+    ads->showGameCompleteAd(false);
+    EXPECT_TRUE(heard.empty()) << "judged after the 0.5 s wait, not at the request";
+    d.step(kWaitFrames);
+    set({.promotion = true});
+    ads->showGameFailAd(true);
+    ads->showGamePauseAd(false);
+    ads->showRewardedVideoAd();
+    d.step(kWaitFrames);
+    set({.secondNetworkRewarded = true});
+    ads->showRewardedVideoAd();
+    EXPECT_EQ(heard, (std::vector<std::string>{"level complete filled", "pause empty", "rewarded empty",
+                                               "level failed empty", "rewarded filled"}));
 }
 
 TEST(FacadeAlone, WithNoUnitAtAllEveryRequestEndsSilently) {
@@ -355,6 +379,8 @@ TEST(StartUpScenes, TheGameplaySceneMomentsReachTheKeptFacade) {
     for (const RoadCase& c : cases) {
         SCOPED_TRACE(c.name);
         TestEngine t{defaultAssetRoot(), "ads-road"};
+        // The shipped ids fill: the second network's own interstitial is kept from being ready.
+        adSimulation().steer(AdNetwork::Second, AdKind::Interstitial).fill = false;
         fakes::Journal shown;
         fakes::FakeFirstInterstitials first{shown};
         fakes::FakeSecondNetwork second{shown};

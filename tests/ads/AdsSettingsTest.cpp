@@ -91,7 +91,7 @@ TEST(AdsSettingsAsset, EachEngineLoadsItsOwn) {
         AdsSettings::Instance().SetAdmobRewardedId("changed in the first run");
     }
     TestEngine t{defaultAssetRoot(), "ads-settings-second"};
-    EXPECT_EQ(AdsSettings::getAdmobRewardedId(), "ADMOB_REWARDED_ID");
+    EXPECT_EQ(AdsSettings::getAdmobRewardedId(), "ca-app-pub-3940256099942544/5224354917") << "the shipped id";
     EXPECT_EQ(AdsSettings::changeCount(), 0);
 }
 

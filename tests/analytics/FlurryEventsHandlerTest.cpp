@@ -3,6 +3,8 @@
 // per run, and registrations that never take one number twice.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "analytics/FlurryEventsHandler.h"
 #include "platform/store/EmbeddedStore.h"
 #include "platform/runtime/Engine.h"
@@ -310,6 +312,30 @@ TEST_F(Facade, FailuresEndOnlyTheirStepAndTheNextPostRegistersAgain) {
         EXPECT_EQ(registry(), (json{{"1", "LevelComplete"}}));
         EXPECT_EQ(t->errors.size(), 1u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged outbox left in the data folder is moved aside whole (one error naming both files) and
+// the game goes on: the facade comes up and counts with a fresh outbox.
+TEST_F(Facade, ADamagedOutboxIsMovedAsideAndPostsAreCountedAfterIt) {
+    const std::filesystem::path outbox = t->dataDir() / FlurryEventsHandler::kOutboxFile;
+    {
+        std::ofstream out(outbox, std::ios::binary);
+        out << std::string(3000, '\x7f') << "not an outbox";
+    }
+    open("Quiet");
+    at("2025-03-07 10:00:00");
+    ASSERT_EQ(t->errors.size(), 1u);
+    EXPECT_NE(t->errors[0].find(outbox.string() + ".corrupt-1"), std::string::npos) << t->errors[0];
+    EXPECT_TRUE(std::filesystem::exists(outbox.string() + ".corrupt-1"));
+    facade().PostEvent(GameEvent::RetryBtn, 3, EventParameter::Select);
+    drain();
+    EXPECT_EQ(document("RetryBtn", "07-Mar-25"), (json{{"Select", {{"3", 1}}}}));
+    EXPECT_EQ(registry(), (json{{"1", "RetryBtn"}}));
+    EXPECT_EQ(t->errors.size(), 1u);
 }
 
 }  // namespace

@@ -301,6 +301,8 @@ struct InteractiveRun : ::testing::Test {
     Ran run(Options o, const std::string& input) {
         o.interactive = true;
         o.dataDir = dir / "data";
+        // Offline: no promotion interstitial over the launch, whatever this machine's network.
+        if (o.network.empty()) o.network = "none";
         std::ostringstream out, err;
         std::istringstream in(input);
         int code = app::run(o, out, err, in);
@@ -322,6 +324,7 @@ TEST_F(InteractiveRun, ThePromptPlaysTheLaunchFlowAndEndsWithTheSummary) {
     };
     for (const auto& c : cases) {
         Options o;
+        o.scene = "StartupLoading";  // past the age gate
         o.quiet = true;  // the dumps are written all the same
         Ran r = run(o, c.input);
         EXPECT_EQ(r.code, c.code) << c.input << r.out << r.err;
@@ -334,7 +337,9 @@ TEST_F(InteractiveRun, ThePromptPlaysTheLaunchFlowAndEndsWithTheSummary) {
 TEST_F(InteractiveRun, EachScreenIsShownOnceItSettledSoButtonNumbersAloneGetAround) {
     // A fresh install: the welcome bonus is up on the first dump; claimed, the coin count-up runs
     // to its end; Play goes through the loading scene to level selection.
-    Ran r = run({}, "6\n1\n");
+    Options past;
+    past.scene = "StartupLoading";  // past the age gate
+    Ran r = run(past, "6\n1\n");
     EXPECT_EQ(r.code, kExitPassed) << r.out << r.err;
     const std::string& o = r.out;
     const std::size_t first = o.find("screen: MainMenu\n"), prompt = o.find(kPrompt);
@@ -355,6 +360,21 @@ TEST_F(InteractiveRun, EachScreenIsShownOnceItSettledSoButtonNumbersAloneGetArou
     EXPECT_EQ(o.find("screen: StartupLoading"), std::string::npos) << o;
     EXPECT_EQ(o.find("screen: Loading"), std::string::npos) << o;
     EXPECT_EQ(count(o, "screen: "), 3u) << o;
+}
+
+TEST_F(InteractiveRun, AFreshInstallOpensOnTheAgeScreenAndItsSubmitLeadsToTheMainMenu) {
+    // The slider is set with a call; the submit is button 1 of the age screen's dump.
+    Ran r = run({}, "call AgeCanvas/AgeScreen/AgeSlider Slider.SetValue 12\n1\n");
+    EXPECT_EQ(r.code, kExitPassed) << r.out << r.err;
+    const std::string& o = r.out;
+    const std::size_t first = o.find("screen: AgeGate\n"), prompt = o.find(kPrompt);
+    ASSERT_LT(first, prompt) << o;
+    const std::string firstDump = o.substr(first, prompt - first);
+    EXPECT_NE(firstDump.find("AgeSlider: slider 0 of 0..100\n"), std::string::npos) << firstDump;
+    EXPECT_NE(firstDump.find("SubmitButton: button 1\n"), std::string::npos) << firstDump;
+    EXPECT_NE(o.find("AgeText: text \"12\"", prompt), std::string::npos) << o;
+    EXPECT_NE(o.find("screen: MainMenu\n", o.find("press: AgeCanvas/AgeScreen/SubmitButton (button 1)")),
+              std::string::npos) << o;
 }
 
 TEST_F(InteractiveRun, TheScreenSizeReachesTheEngine) {

@@ -165,6 +165,21 @@ TEST_F(Play, ADragTouchesForGameSecondsThenLifts) {
     EXPECT_TRUE(wrote("drag 1 0 a frame for 1 s: the time scale is 0")) << out.str();
 }
 
+// The window's recordings hold the stick across commands: moved while held, released once.
+TEST_F(Play, AHeldStickStaysHeldAcrossCommandsUntilReleased) {
+    player->transform().setPosition({0, 0, -10});
+    ASSERT_EQ(run("stick-hold 1 0\nframes 30\nstick-hold 0 1\nframes 30\nstick-release"), Outcome::Completed)
+        << out.str();
+    EXPECT_NEAR(at().x, 2.5f, 0.02f);
+    EXPECT_NEAR(at().z, -7.5f, 0.02f);
+    EXPECT_EQ(t.engine().input().stick(), engine::Vec2{});
+    EXPECT_TRUE(wrote("stick: held at 1 0\n")) << out.str();
+    EXPECT_TRUE(wrote("stick: held at 0 1\n")) << out.str();
+    EXPECT_TRUE(wrote("stick: released; Player moved from (0.00, 0.00, -10.00) to (2.50, ")) << out.str();
+    EXPECT_EQ(run("stick-release"), Outcome::Failed);
+    EXPECT_TRUE(wrote("stick-release: the stick isn't held (stick-hold holds it)")) << out.str();
+}
+
 TEST_F(Play, AWalkArrivesInTheTargetsTriggerAfterItFired) {
     ASSERT_EQ(run("walk-to Gate"), Outcome::Completed) << out.str();
     EXPECT_EQ(gate->getComponent<ZoneCounter>()->entered, 1);

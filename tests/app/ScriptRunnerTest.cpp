@@ -392,16 +392,17 @@ TEST(Demo, IsThePlayersJourneyFromLaunchToQuit) {
     std::ostringstream out;
     Transcript transcript(out, false);
     transcript.attach(t.engine());
-    ASSERT_TRUE(t.engine().scenes().openNow("StartupLoading"));
+    ASSERT_TRUE(t.engine().scenes().openNow("AgeGate"));
     ScriptRunner r(t.engine(), [&] { t.driver().step(); }, transcript, kDefaultFrameLimit);
     EXPECT_EQ(r.run(std::get<Script>(parseScript(demoScript(), kDemoScriptName))), Outcome::Quit) << out.str();
-    std::vector<std::string> expected = {"StartupLoading", "MainMenu",     "Loading", "LevelSelection", "Loading",
-                                         "GamePlay",       "GameComplete", "Loading", "GamePlay",       "Loading",
-                                         "MainMenu",       "Loading",      "Garage",  "Loading",        "MainMenu"};
+    std::vector<std::string> expected = {"AgeGate",  "StartupLoading", "MainMenu", "Loading",        "LevelSelection",
+                                         "Loading",  "GamePlay",       "GameComplete", "Loading",    "GamePlay",
+                                         "Loading",  "MainMenu",       "Loading",  "LevelSelection", "Loading",
+                                         "MainMenu", "Loading",        "Garage",   "Loading",        "MainMenu"};
     EXPECT_EQ(transcript.scenes(), expected);
     // Every screen of the journey, as the transcript shows it.
     const std::string s = out.str();
-    for (const char* shown : {"WelcomeBonusDialog\n", "screen: LevelSelection\n", "OkButton: button ",
+    for (const char* shown : {"AgeSlider: slider 0 of 0..100", "full-screen ad: first app-open", "WelcomeBonusDialog\n", "screen: LevelSelection\n", "OkButton: button ",
                               "GameCompleteDialog\n", "LevelCompleteScreen\n", "PauseScreen\n", "screen: Garage\n",
                               "Question: text \"Are You Sure You Want To Exit?\"", "log: Quitting Application"})
         EXPECT_NE(s.find(shown), std::string::npos) << shown;

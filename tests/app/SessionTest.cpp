@@ -72,7 +72,7 @@ TEST(CommandLine, DefaultsRunTheDemoHeadless) {
     EXPECT_FALSE(p.cl.options.script);
     EXPECT_FALSE(p.cl.options.frames);
     EXPECT_FALSE(p.cl.options.dataDir);
-    EXPECT_EQ(p.cl.options.scene, "StartupLoading");
+    EXPECT_EQ(p.cl.options.scene, "AgeGate");
     EXPECT_EQ(p.cl.options.fps, 60);
     EXPECT_FALSE(p.cl.options.realtime);
     EXPECT_EQ(p.cl.options.screen, (engine::ScreenSize{2400, 1080}));
@@ -109,6 +109,10 @@ TEST(CommandLine, RefusesBadArgumentsWithExitCodeTwo) {
         {{"--screen", "99999999999x1"}, "found '99999999999x1'"},
         {{"--screen"}, "--screen"},
         {{"--interactive", "--script", "a.script"}, "--interactive reads its commands at the prompt"},
+        {{"--record", "r.script"}, "--record writes what a person plays in the window"},
+        {{"--window", "--record", "r.script", "--script", "a.script"}, "it needs --window and no --script"},
+        {{"--window", "--interactive"}, "--window and --interactive are two ways to play"},
+        {{"--screenshots"}, "--screenshots"},
         {{"stray"}, "stray"},
     };
     for (const auto& [args, message] : cases) {
@@ -176,6 +180,7 @@ TEST(Session, ExitCodesFollowTheOutcome) {
     std::ofstream(dir / "pass.script") << "wait-scene MainMenu\nquit\n";
     std::ofstream(dir / "fail.script") << "expect scene GamePlay\n";
     Options o;
+    o.scene = "StartupLoading";  // past the age gate
     o.dataDir = dir / "data";
     o.quiet = true;
     o.script = dir / "pass.script";
@@ -328,3 +333,20 @@ TEST(Session, TheDemoPassesAndLeavesNoDataBehind) {
 }
 
 }  // namespace
+
+// The runner library has no window of its own: asked for one without a maker, it says so.
+TEST(Session, AWindowOrScreenshotsWithoutAWindowMakerAreRefused) {
+    auto dir = testing_support::makeTempDir("session");
+    for (bool window : {true, false}) {
+        Options o;
+        o.frames = 1;
+        o.dataDir = dir / "data";
+        if (window) o.window = true;
+        else o.screenshots = dir / "shots";
+        Ran r = runWith(o);
+        EXPECT_EQ(r.code, kExitBadInput);
+        EXPECT_EQ(r.err, std::string("trellis: ") + (window ? "--window" : "--screenshots") + ": this program has no window\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "shots"));
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -54,7 +54,7 @@ type_line() { tmux_ send-keys -t play -l -- "$1" && tmux_ send-keys -t play Ente
 start() {
     cleanup
     tmux_ new-session -d -s play -x 160 -y 50 \
-        "\"$TRELLIS\" --interactive --data-dir \"$DATA\"; echo \"trellis exited with \$?\"" ||
+        "\"$TRELLIS\" --interactive --network none --data-dir \"$DATA\"; echo \"trellis exited with \$?\"" ||
         fail "tmux could not start a session"
 }
 
@@ -70,32 +70,39 @@ press_named() {
 # The clock runs on by itself until each screen settles: no wait is ever typed.
 start
 wait_for "trellis> "
+# A fresh install opens on the age screen: the slider is set with a call, then Submit.
+screen_text | grep -q -F "screen: AgeGate" || fail "the first screen is not the age screen"
+type_line "call AgeCanvas/AgeScreen/AgeSlider Slider.SetValue 14"
+wait_for 'AgeText: text "14"'
+press_named SubmitButton AgeCanvas/AgeScreen/SubmitButton
+# Two prompts of the age screen (its first dump, after the call), the third after the main menu's.
+wait_for "trellis> " 3
 screen_text | grep -q -F "screen: StartupLoading" && fail "the loading screen was shown instead of the main menu"
 screen_text | grep -q -F 'Title: text "Main Menu"' || fail "the first screen is not the main menu"
 screen_text | grep -q -F "WelcomeBonusDialog" || fail "the welcome bonus is not on the first screen"
 
 type_line "jump"
 wait_for "error: unknown command 'jump'; type help for the list of commands"
-wait_for "trellis> " 2
+wait_for "trellis> " 4
 
 press_named ClaimButton Canvas/WelcomeBonusDialog/ClaimButton
-wait_for "trellis> " 3
+wait_for "trellis> " 5
 screen_text | grep -q -F 'CoinsText: text "500"' || fail "the coin count-up didn't end before the prompt"
 
 press_named LevelSelectionButton Canvas/LevelSelectionButton
 wait_for "screen: LevelSelection"
-wait_for "trellis> " 4
+wait_for "trellis> " 6
 
 press_named StartButton Canvas/LevelSelectionPanel/StartButton
 wait_for "screen: GamePlay"
-wait_for "trellis> " 5
+wait_for "trellis> " 7
 press_named OkButton ObjectiveCanvas/ObjectiveScreen/OkButton
-wait_for "trellis> " 6
+wait_for "trellis> " 8
 
 type_line "stick 0 1 0.5"
 wait_for "stick: released; Player moved from"
-wait_for "trellis> " 7
-n=7
+wait_for "trellis> " 9
+n=9
 for target in SchoolGate Library Gym; do
     type_line "walk-to Level0/$target"
     wait_for "walk-to: Player arrived at Level0/$target"
@@ -107,7 +114,7 @@ wait_for 'Title: text "Level Complete!"'
 
 type_line "quit"
 wait_for "trellis exited with 0"
-screen_text | grep -q -F "summary: scenes StartupLoading -> MainMenu -> Loading -> LevelSelection -> Loading -> GamePlay" ||
+screen_text | grep -q -F "summary: scenes AgeGate -> StartupLoading -> MainMenu -> Loading -> LevelSelection -> Loading -> GamePlay" ||
     fail "no summary of the scenes visited"
 screen_text | grep -q -F "summary: passed, 0 expectations met, ended in GamePlay" || fail "no passing summary"
 screen_text | grep -q -E "\] screen: (StartupLoading|Loading)(,|$)" && fail "a loading screen was shown at the prompt"

@@ -184,12 +184,22 @@ std::optional<Write> Write::fromJson(const json& j) {
     return w;
 }
 
-Status applyWrite(const Write& w, Document& doc) {
+Status checkWrite(const Write& w) {
     if (w.document.collection.empty() || w.document.id.empty())
         return Status::error(Code::InvalidArgument, "a document needs a collection and an id");
     if (!w.fields.is_object() || !storable(w.fields))
         return Status::error(Code::InvalidArgument,
                              "fields of " + w.document.text() + " may hold only integers, strings and maps");
+    if (w.mask)
+        for (const FieldPath& path : *w.mask)
+            if (path.empty()) return Status::error(Code::InvalidArgument, "an empty field path");
+    for (const Increment& inc : w.increments)
+        if (inc.field.empty()) return Status::error(Code::InvalidArgument, "an empty field path");
+    return {};
+}
+
+Status applyWrite(const Write& w, Document& doc) {
+    if (Status s = checkWrite(w); !s.ok()) return s;
     switch (w.precondition.kind) {
         case Precondition::Kind::None: break;
         case Precondition::Kind::Exists:

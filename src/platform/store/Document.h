@@ -98,6 +98,10 @@ const char* codeName(Code code);
 // Every leaf path of a map of fields (a nested empty map is a leaf: merging it makes the map).
 std::vector<FieldPath> leafPaths(const Fields& fields);
 
+// What every backend refuses before anything is applied: a path without a collection or an id,
+// values the layout never holds, empty field paths. InvalidArgument, or Ok.
+Status checkWrite(const Write& write);
+
 // The same write applied to a document's fields (the embedded backend, and tests).
 Status applyWrite(const Write& write, Document& document);
 

@@ -18,11 +18,17 @@ class DocumentStore {
 public:
     using GetDone = std::function<void(const Status&, const Document&)>;
     using CommitDone = std::function<void(const Status&)>;
+    // Documents of a collection with their ids, in id order (for reports; the game never lists).
+    using ListDone = std::function<void(const Status&, const std::vector<std::pair<std::string, Document>>&)>;
 
     virtual ~DocumentStore() = default;
     virtual void get(const DocumentPath& path, GetDone done) = 0;
     // All writes or none. A commit of more than kMaxWritesPerCommit writes fails with InvalidArgument.
     virtual void commit(std::vector<Write> writes, CommitDone done) = 0;
+    // Every document of one collection. A backend that can't list answers InvalidArgument.
+    virtual void list(const std::string& collection, ListDone done) {
+        done(Status::error(Code::InvalidArgument, "this store can't list " + collection), {});
+    }
     // Delivers the results that are due; callbacks may start new operations.
     virtual void poll() = 0;
     // For log lines: "the embedded store /data/store.db".

@@ -81,6 +81,31 @@ void EmbeddedStore::get(const DocumentPath& path, GetDone done) {
     due_.push_back([done = std::move(done), status = std::move(status), doc = std::move(doc)] { done(status, doc); });
 }
 
+void EmbeddedStore::list(const std::string& collection, ListDone done) {
+    std::vector<std::pair<std::string, Document>> out;
+    Status status;
+    Statement q(db_, "SELECT id, fields, update_time FROM documents WHERE collection = ?1 ORDER BY id");
+    if (!q.st) status = Status::error(Code::Internal, describe() + ": " + sqlite3_errmsg(db_));
+    else q.text(1, collection);
+    while (status.ok()) {
+        const int rc = sqlite3_step(q.st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) {
+            status = Status::error(Code::Unavailable, describe() + ": " + sqlite3_errmsg(db_));
+            break;
+        }
+        const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.st, 1));
+        Document doc;
+        doc.fields = Fields::parse(text ? text : "", nullptr, false);
+        if (!doc.fields.is_object()) continue;  // unreadable: a report shows what it can
+        doc.exists = true;
+        doc.updateTime = sqlite3_column_int64(q.st, 2);
+        out.emplace_back(id ? id : "", std::move(doc));
+    }
+    due_.push_back([done = std::move(done), status, out = std::move(out)] { done(status, out); });
+}
+
 void EmbeddedStore::commit(std::vector<Write> writes, CommitDone done) {
     Status status = writes.size() > kMaxWritesPerCommit
                         ? Status::error(Code::InvalidArgument, "a commit holds at most 500 writes, not " +

@@ -23,6 +23,7 @@ public:
 
     void get(const DocumentPath& path, GetDone done) override;
     void commit(std::vector<Write> writes, CommitDone done) override;
+    void list(const std::string& collection, ListDone done) override;
     void poll() override;
     std::string describe() const override;
 

@@ -13,6 +13,8 @@ void Button::bind(ClassBuilder<Button>& b) {
 bool Button::press() {
     if (!interactable || !isActiveAndEnabled() || !isShownOnScreen(*this)) return false;
     onClick.run();
+    // By index: a listener may add another, which then hears the next press, not this one.
+    for (std::size_t i = 0, n = listeners_.size(); i < n; ++i) listeners_[i]();
     return true;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
-// A pressable control whose press runs scene actions.
+// A pressable control whose press runs scene actions, then the code listeners.
+#include <functional>
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 
@@ -15,6 +18,11 @@ public:
     bool press();
     void SetInteractable(bool on) { interactable = on; }
     void SetEnabled(bool on) { setEnabled(on); }
+    // Code listeners hear every press that was taken; they live as long as the button.
+    void addListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+
+private:
+    std::vector<std::function<void()>> listeners_;
 };
 
 }  // namespace engine

@@ -17,7 +17,12 @@ float clampTo(float v, float a, float b) { return std::clamp(v, std::min(a, b), 
 
 float Slider::value() const { return clampTo(value_, minValue, maxValue); }
 
-void Slider::setValue(float v) { value_ = clampTo(v, minValue, maxValue); }
+void Slider::setValue(float v) {
+    const float before = value();
+    value_ = clampTo(v, minValue, maxValue);
+    if (value_ == before) return;
+    for (std::size_t i = 0, n = listeners_.size(); i < n; ++i) listeners_[i](value_);
+}
 
 float Slider::normalizedValue() const {
     float span = maxValue - minValue;

@@ -1,0 +1,144 @@
+// Analytics: what a post costs the main thread, and draining a queue into Cloud Firestore.
+//
+// BM_PostEvent: FlurryEventsHandler::PostEvent on the main thread, one call timed at a time (p50,
+// p99, max); each call formats the day, builds the write and appends it durably to the outbox.
+// Baseline: a plain call of a function that does nothing the optimiser can drop (BM_Bare_Call).
+//
+// BM_Drain: 10 000 posts queued in the outbox, drained into the Firestore emulator by the engine's
+// frames on the wall clock: posts per second, and the longest frame while it drains. Unbatched:
+// the same client sending one post per commit (1 000 posts; the rate is what compares). Baseline
+// for the frame: the same engine's frames with nothing queued (BM_Drain_IdleFrames).
+// The emulator comes from $TRELLIS_BENCH_EMULATOR (run-all.sh starts one); without it these runs
+// say so and are skipped.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "BenchEngine.h"
+#include "analytics/FlurryEventsHandler.h"
+#include "platform/store/FirestoreStore.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+FlurryEventsHandler& addFacade(bench::BenchEngine& b) {
+    engine::GameObject* o = b.world().createObject("FlurryEventsHandler");
+    o->addComponent<FlurryEventsHandler>();
+    b.driver().step(3);
+    return *FlurryEventsHandler::Instance;
+}
+
+void BM_PostEvent(benchmark::State& state) {
+    bench::BenchEngine b;
+    FlurryEventsHandler& facade = addFacade(b);
+    facade.PostEvent(ports::GameEvent::LevelSelect, 1, ports::EventParameter::Select);  // opens the outbox
+    std::vector<double> us;
+    int i = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        facade.PostEvent(ports::GameEvent::LevelComplete, i++ % 30 + 1, ports::EventParameter::Level);
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        // The store drains as the game's frames would, outside the timed call.
+        if (i % 100 == 0) {
+            state.PauseTiming();
+            b.driver().step();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["p50_us"] = percentile(us, 0.5);
+    state.counters["p99_us"] = percentile(us, 0.99);
+    state.counters["max_us"] = percentile(us, 1.0);
+}
+BENCHMARK(BM_PostEvent)->Iterations(20000);
+
+__attribute__((noinline)) void plainFunction(int& sink, int value) {
+    sink += value;
+    benchmark::ClobberMemory();
+}
+
+void BM_Bare_Call(benchmark::State& state) {
+    int sink = 0;
+    std::vector<double> us;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        plainFunction(sink, 1);
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["p50_us"] = percentile(us, 0.5);
+    state.counters["p99_us"] = percentile(us, 0.99);
+    state.counters["max_us"] = percentile(us, 1.0);
+}
+BENCHMARK(BM_Bare_Call)->Iterations(20000);
+
+// Drains `posts` queued posts (or none: frames only) and reports the rate and the frames.
+void drain(benchmark::State& state, int posts, bool batched) {
+    const char* host = std::getenv("TRELLIS_BENCH_EMULATOR");
+    if (!host || !*host) {
+        state.SkipWithError("no Firestore emulator (TRELLIS_BENCH_EMULATOR unset; run-all.sh starts one when gcloud can)");
+        return;
+    }
+    for (auto _ : state) {
+        bench::BenchEngine b;
+        store::FirestoreSettings settings;
+        settings.projectId = "demo-bench-" + std::to_string(::getpid()) + (batched ? "-b" : "-u");
+        settings.emulatorHost = host;
+        // The facade's own client, driven the way its update drives it (once a frame, after the
+        // engine has delivered the HTTP answers).
+        store::StoreClient::Options options;
+        if (!batched) options.maxWritesPerCommit = 2;  // room for one post and its receipt
+        store::StoreClient client(b.engine().app().dataFolder() / FlurryEventsHandler::kOutboxFile, b.engine().log(),
+                                  options);
+        for (int i = 0; i < posts; ++i)
+            client.enqueue({store::Write::merge({"LevelComplete", "07-Mar-25"}, store::Fields::object())
+                                .increment({"Level", std::to_string(i % 30 + 1)})},
+                           "LevelComplete");
+        client.attach(std::make_unique<store::FirestoreStore>(settings, b.engine().http(), b.engine().log()));
+        const auto begin = Clock::now();
+        double longest = 0;
+        std::vector<double> frames;
+        int frameCount = 0;
+        // Bounded: 120 s of wall time, far beyond a healthy drain.
+        while (frameCount < 2000000) {
+            const double now = std::chrono::duration<double>(Clock::now() - begin).count();
+            const auto start = Clock::now();
+            b.engine().frame(now);
+            client.step(now);
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            longest = std::max(longest, us);
+            frames.push_back(us);
+            ++frameCount;
+            const bool done = posts == 0 ? frameCount >= 2000 : client.outbox().entries().empty() && !client.sending();
+            if (done || now > 120) break;
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        if (posts > 0) state.counters["posts_per_s"] = posts / seconds;
+        state.counters["posts"] = posts;
+        state.counters["longest_frame_us"] = longest;
+        state.counters["p99_frame_us"] = percentile(frames, 0.99);
+        state.counters["frames"] = frameCount;
+        if (posts > 0 && !client.outbox().entries().empty())
+            state.SkipWithError("the queue did not drain in 120 s");
+    }
+}
+
+void BM_Drain_Batched(benchmark::State& state) { drain(state, 10000, true); }
+void BM_Drain_OnePerCommit(benchmark::State& state) { drain(state, 1000, false); }
+void BM_Drain_IdleFrames(benchmark::State& state) { drain(state, 0, true); }
+BENCHMARK(BM_Drain_Batched)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Drain_OnePerCommit)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Drain_IdleFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

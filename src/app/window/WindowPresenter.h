@@ -1,0 +1,81 @@
+#pragma once
+// The window and the screenshot writer of the trellis executable (app/Presenter.h).
+//
+// In the window a person's input becomes script commands, run through the runner exactly as a
+// script's are: a click on a button is `press PATH`, a slider dragged is `call PATH
+// Slider.SetValue V`, a toggle tapped is `call PATH Toggle.SetIsOn B`, the on-screen stick or
+// WASD / the arrows are `stick-hold X Y` and `stick-release`, Escape is `back`, the window losing
+// and regaining focus is `app background` and `app foreground`, and every frame is `frames 1`.
+// So the transcript of a play is the transcript of its recording played back headless, and
+// `--record FILE` writes those commands (runs of frames joined into one `frames N`).
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Presenter.h"
+#include "platform/window/Window.h"
+
+namespace app {
+
+class WindowPresenter : public Presenter {
+public:
+    struct Setup {
+        bool shown = true;    // false: a hidden window (screenshots, tests)
+        bool paced = true;    // hold each frame to 1/fps of wall-clock time while shown
+        engine::ScreenSize size{1200, 540};
+        std::optional<std::filesystem::path> screenshots;
+        std::optional<std::filesystem::path> record;
+        int fps = 60;
+        std::string scene = "StartupLoading";  // the launch scene, named in the recording
+    };
+    static std::unique_ptr<WindowPresenter> open(const Setup& setup, engine::Engine& engine, std::string& error);
+    // The maker the executable hands to app::run: the options say what to open.
+    static std::unique_ptr<Presenter> make(const Options& options, engine::Engine& engine, std::string& error);
+
+    engine::ScreenSize screenSize() const override { return window_->frameSize(); }
+    void afterFrame() override;
+    void screenMoment() override;
+    Outcome play(ScriptRunner& runner) override;
+
+    engine::Window& window() { return *window_; }
+    // The commands of the play so far, as --record writes them.
+    const std::vector<std::string>& recorded() const { return recorded_; }
+    // Draws the world now (a test looks at the controls before it clicks).
+    void drawNow();
+    // Called before each pass of the play's loop takes the window's events, with the number of
+    // passes so far: tests queue a person's events there.
+    std::function<void(int pass)> beforeEvents;
+
+private:
+    WindowPresenter(const Setup& setup, engine::Engine& engine, std::unique_ptr<engine::Window> window)
+        : setup_(setup), engine_(engine), window_(std::move(window)) {}
+
+    Status command(ScriptRunner& runner, const std::string& line);
+    Status handle(ScriptRunner& runner, const engine::WindowEvent& e, bool& quit);
+    Status pointer(ScriptRunner& runner, const engine::WindowEvent& e);
+    Status keys(ScriptRunner& runner);
+    void resized();
+    void pace();
+    bool writeRecording(std::string& error) const;
+
+    Setup setup_;
+    engine::Engine& engine_;
+    std::unique_ptr<engine::Window> window_;
+    int shots_ = 0;
+    bool playing_ = false;
+    std::vector<std::string> recorded_;
+    // The pointer's grip: a button or toggle pressed (taken on release over it), a slider or the
+    // stick being dragged.
+    std::optional<engine::DrawnControl> grip_;
+    bool keysUp_ = false, keysDown_ = false, keysLeft_ = false, keysRight_ = false;
+    bool keyStick_ = false, background_ = false;
+    double nextFrameAt_ = 0;
+};
+
+}  // namespace app
+
+// The window plugin's entry point (trellis-window.so): the address of a PresenterMaker.
+extern "C" const void* trellis_window_presenters();

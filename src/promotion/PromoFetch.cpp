@@ -1,0 +1,140 @@
+#include "promotion/PromoFetch.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+#include "platform/runtime/Engine.h"
+
+namespace promotion {
+
+namespace fs = std::filesystem;
+
+fs::path bundledPromotionFolder() { return engine::engine().resources().root() / "promo"; }
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoding of one path; an encoded "/" "\" or a control character is refused, so a
+// segment can't turn into two after the check.
+std::optional<std::string> decodePath(std::string_view path) {
+    std::string out;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        char c = path[i];
+        if (c == '%') {
+            if (i + 2 >= path.size()) return std::nullopt;
+            const int hi = hexValue(path[i + 1]), lo = hexValue(path[i + 2]);
+            if (hi < 0 || lo < 0) return std::nullopt;
+            c = static_cast<char>(hi * 16 + lo);
+            if (c == '/' || c == '\\') return std::nullopt;
+            i += 2;
+        }
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::nullopt;
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<fs::path> resolveBundled(const std::string& url, const fs::path& root, std::string& error) {
+    constexpr std::string_view kScheme = "file://";
+    if (url.size() < kScheme.size() || url.compare(0, kScheme.size(), kScheme) != 0) {
+        error = "not a file:// address";
+        return std::nullopt;
+    }
+    std::string_view rest = std::string_view(url).substr(kScheme.size());
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) {
+        error = "no path";
+        return std::nullopt;
+    }
+    const std::string_view host = rest.substr(0, slash);
+    if (!host.empty() && host != "localhost") {
+        error = "file:// addresses have no host";
+        return std::nullopt;
+    }
+    std::string_view path = rest.substr(slash + 1);
+    if (path.find_first_of("?#") != std::string_view::npos) path = path.substr(0, path.find_first_of("?#"));
+    auto decoded = decodePath(path);
+    if (!decoded || decoded->empty()) {
+        error = "malformed path";
+        return std::nullopt;
+    }
+    fs::path relative(*decoded);
+    for (const fs::path& part : relative)
+        if (part == ".." || part == ".") {
+            error = "outside the bundled promotion folder";
+            return std::nullopt;
+        }
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(root, ec);
+    const fs::path target = fs::weakly_canonical(root / relative, ec);
+    if (ec) {
+        error = "unreadable path";
+        return std::nullopt;
+    }
+    // Links are followed by weakly_canonical: what it names must still be under the folder.
+    auto [b, t] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+    if (b != base.end()) {
+        error = "outside the bundled promotion folder";
+        return std::nullopt;
+    }
+    return target;
+}
+
+Fetch::Fetch(const std::string& url) {
+    if (url.rfind("file://", 0) == 0) {
+        done_ = true;
+        std::string why;
+        auto file = resolveBundled(url, bundledPromotionFolder(), why);
+        if (!file) {
+            result_.error = why;
+            return;
+        }
+        const std::size_t cap = engine::http().settings().maxBodyBytes;
+        std::error_code ec;
+        const auto size = fs::file_size(*file, ec);
+        if (ec || !fs::is_regular_file(*file)) {
+            result_.status = 404;
+            result_.error = "HTTP 404 (no such bundled file)";
+            return;
+        }
+        if (size > cap) {
+            result_.error = "too large: the bundled file exceeds the body cap";
+            return;
+        }
+        std::ifstream in(*file, std::ios::binary);
+        result_.body.resize(size);
+        in.read(result_.body.data(), static_cast<std::streamsize>(size));
+        if (!in) {
+            result_.body.clear();
+            result_.error = "read failed";
+            return;
+        }
+        result_.ok = true;
+        result_.status = 200;
+        return;
+    }
+    // http/https only: the client refuses every other scheme itself.
+    handle_ = engine::http().get(url, [this](const engine::HttpResponse& r) {
+        done_ = true;
+        result_.status = r.status;
+        if (r.ok()) {
+            result_.ok = true;
+            result_.body = r.body;
+        } else if (r.error != engine::HttpError::None) {
+            result_.error = std::string(engine::httpErrorName(r.error)) + (r.message.empty() ? "" : ": " + r.message);
+        } else {
+            result_.error = "HTTP " + std::to_string(r.status);
+        }
+    });
+}
+
+}  // namespace promotion

@@ -1,0 +1,404 @@
+// The window under a virtual display (this program runs under xvfb-run): the demo's screens
+// against reference pictures, clicks and drags as a person makes them, a recorded play played
+// back headless, and the error without a display.
+#include <SDL.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/Session.h"
+#include "app/window/WindowPresenter.h"
+#include "platform/core/GameObject.h"
+#include "platform/runtime/Engine.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/widgets/Button.h"
+#include "support/TestEngine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path freshFolder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("trellis-window-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// A person at the window: at pass N of the play's loop, these events are queued.
+struct Person {
+    std::function<void(app::WindowPresenter&, int pass)> act;
+    app::WindowPresenter* presenter = nullptr;
+};
+
+void mouse(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = static_cast<Sint32>(x);
+        e.motion.y = static_cast<Sint32>(y);
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<Sint32>(x);
+        e.button.y = static_cast<Sint32>(y);
+    }
+    SDL_PushEvent(&e);
+}
+
+void closeWindow() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+// Runs the program as `trellis --window` would, in a hidden, unpaced window driven by `person`.
+int play(app::Options o, Person& person, std::string& transcript) {
+    o.window = true;
+    o.screenGiven = true;
+    std::ostringstream out, err;
+    std::istringstream in;
+    app::PresenterMaker maker = [&](const app::Options& opt, engine::Engine& e, std::string& error)
+        -> std::unique_ptr<app::Presenter> {
+        app::WindowPresenter::Setup s;
+        s.shown = false;
+        s.paced = false;
+        s.size = opt.screen;
+        s.record = opt.record;
+        s.scene = opt.scene;
+        auto p = app::WindowPresenter::open(s, e, error);
+        if (!p) return nullptr;
+        person.presenter = p.get();
+        p->beforeEvents = [&person](int pass) { person.act(*person.presenter, pass); };
+        return p;
+    };
+    const int code = app::run(o, out, err, in, maker);
+    transcript = out.str();
+    EXPECT_EQ(err.str(), "");
+    return code;
+}
+
+const engine::DrawnControl* controlNamed(app::WindowPresenter& p, const std::string& name) {
+    for (const engine::DrawnControl& c : p.window().controls())
+        if (c.control && c.control->gameObject() && c.control->gameObject()->name() == name) return &c;
+    return nullptr;
+}
+
+app::Options options(const std::string& scene, const fs::path& data) {
+    app::Options o;
+    o.scene = scene;
+    o.dataDir = data;
+    o.screen = {960, 432};
+    return o;
+}
+
+}  // namespace
+
+// The game's screens drawn headless (tests/window/screens.script opens them directly: the main
+// menu, level 0 at its objective, in play with the navigation line, paused, the garage) against
+// the pictures checked in beside this test. Software rendering gives the same pixels on one
+// machine; the tolerance absorbs edge smoothing. A change to those scenes changes the pictures:
+// TRELLIS_UPDATE_REFERENCES=1 writes them anew (look at them before checking them in).
+TEST(WindowScreens, TheGamesScreensMatchTheReferencePictures) {
+    const fs::path dir = freshFolder("shots");
+    app::Options o = options("MainMenu", dir / "data");
+    o.script = fs::path(TRELLIS_TEST_DIR) / "window" / "screens.script";
+    o.screenshots = dir / "shots";
+    o.screen = {480, 216};
+    o.screenGiven = true;
+    o.quiet = true;
+    std::ostringstream out, err;
+    std::istringstream in;
+    ASSERT_EQ(app::run(o, out, err, in, app::WindowPresenter::make), app::kExitPassed) << err.str() << out.str();
+    const bool update = std::getenv("TRELLIS_UPDATE_REFERENCES") != nullptr;
+    const fs::path references = fs::path(TRELLIS_TEST_DIR) / "window" / "reference";
+    // The script's screenshot commands; the others are the scene changes' own.
+    for (const char* name : {"002-MainMenu.png", "004-GamePlay.png", "005-GamePlay.png", "006-GamePlay.png",
+                             "008-Garage.png"}) {
+        SCOPED_TRACE(name);
+        const fs::path shot = dir / "shots" / name;
+        ASSERT_TRUE(fs::exists(shot)) << "the script's screens changed: no " << name;
+        if (update) {
+            fs::create_directories(references);
+            fs::copy_file(shot, references / name, fs::copy_options::overwrite_existing);
+            continue;
+        }
+        int w = 0, h = 0, n = 0, rw = 0, rh = 0, rn = 0;
+        unsigned char* got = stbi_load(shot.c_str(), &w, &h, &n, 4);
+        unsigned char* want = stbi_load((references / name).c_str(), &rw, &rh, &rn, 4);
+        if (!got || !want) {
+            stbi_image_free(got);
+            stbi_image_free(want);
+            FAIL() << "can't read the pictures";
+        }
+        EXPECT_EQ(w, rw);
+        EXPECT_EQ(h, rh);
+        int off = 0;
+        for (int i = 0; w == rw && h == rh && i < w * h; ++i) {
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(got[i * 4 + c] - want[i * 4 + c]));
+            if (worst > 12) ++off;
+        }
+        stbi_image_free(got);
+        stbi_image_free(want);
+        EXPECT_LE(off, w * h / 200) << off << " of " << w * h << " pixels differ";
+    }
+    fs::remove_all(dir);
+}
+
+// Every button drawn on the main menu is the one a click at its centre finds, and a click there
+// presses that button and no other.
+TEST(WindowInput, AClickOnAButtonsRectanglePressesExactlyThatButton) {
+    const fs::path data = freshFolder("click");
+    Person person;
+    std::vector<std::string> centresFound, recorded;
+    person.act = [&](app::WindowPresenter& p, int pass) {
+        if (pass != 2) {
+            if (pass == 6) {
+                recorded = p.recorded();  // the presenter goes with the run
+                closeWindow();
+            }
+            return;
+        }
+        for (const engine::DrawnControl& c : p.window().controls()) {
+            if (c.kind != engine::DrawnControl::Kind::Button) continue;
+            const engine::DrawnControl* at =
+                p.window().controlAt(c.rect.x + c.rect.width / 2, c.rect.y + c.rect.height / 2);
+            EXPECT_TRUE(at && at->control.get() == c.control.get()) << c.control->gameObject()->path();
+            centresFound.push_back(c.control->gameObject()->path());
+        }
+        const engine::DrawnControl* rate = controlNamed(p, "RateUsButton");
+        ASSERT_NE(rate, nullptr);
+        // Pressed near its corner, released inside: one press. A click on no control: nothing.
+        mouse(SDL_MOUSEBUTTONDOWN, rate->rect.x + 3, rate->rect.y + 3);
+        mouse(SDL_MOUSEBUTTONUP, rate->rect.x + rate->rect.width - 3, rate->rect.y + rate->rect.height - 3);
+        mouse(SDL_MOUSEBUTTONDOWN, 2, 2);
+        mouse(SDL_MOUSEBUTTONUP, 2, 2);
+        // A finger's tap, in fractions of the window, presses the same way.
+        const engine::DrawnControl* garage = controlNamed(p, "GarageButton");
+        ASSERT_NE(garage, nullptr);
+        const engine::ScreenSize size = p.window().windowSize();
+        for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.tfinger.x = (garage->rect.x + garage->rect.width / 2) / static_cast<float>(size.width);
+            e.tfinger.y = (garage->rect.y + garage->rect.height / 2) / static_cast<float>(size.height);
+            SDL_PushEvent(&e);
+        }
+    };
+    std::string transcript;
+    ASSERT_EQ(play(options("MainMenu", data), person, transcript), app::kExitPassed) << transcript;
+    EXPECT_GE(centresFound.size(), 6u);
+    std::vector<std::string> presses;
+    for (const std::string& line : recorded)
+        if (line.starts_with("press ")) presses.push_back(line);
+    EXPECT_EQ(presses, (std::vector<std::string>{"press Canvas/RateUsButton", "press Canvas/GarageButton"}));
+    EXPECT_NE(transcript.find("press: Canvas/RateUsButton"), std::string::npos) << transcript;
+    fs::remove_all(data);
+}
+
+// A drag on the on-screen stick walks the player forward; the recording of that play, played back
+// headless by the executable's runner, writes the same transcript.
+TEST(WindowInput, ADragOnTheJoystickMovesThePlayerAndTheRecordingPlaysBackTheSame) {
+    const fs::path live = freshFolder("drag-live"), back = freshFolder("drag-back");
+    const fs::path record = live / "play.script";
+    Person person;
+    person.act = [&](app::WindowPresenter& p, int pass) {
+        if (pass == 3) {
+            const engine::DrawnControl* ok = controlNamed(p, "OkButton");
+            ASSERT_NE(ok, nullptr);
+            mouse(SDL_MOUSEBUTTONDOWN, ok->rect.x + ok->rect.width / 2, ok->rect.y + ok->rect.height / 2);
+            mouse(SDL_MOUSEBUTTONUP, ok->rect.x + ok->rect.width / 2, ok->rect.y + ok->rect.height / 2);
+        } else if (pass == 10) {
+            const engine::DrawnControl* stick = controlNamed(p, "Joystick");
+            ASSERT_NE(stick, nullptr);
+            const float cx = stick->rect.x + stick->rect.width / 2, cy = stick->rect.y + stick->rect.height / 2;
+            mouse(SDL_MOUSEBUTTONDOWN, cx, cy);
+            mouse(SDL_MOUSEMOTION, cx, cy - stick->rect.height * 0.45f);
+        } else if (pass == 70) {
+            mouse(SDL_MOUSEBUTTONUP, 0, 0);
+        } else if (pass == 75) {
+            closeWindow();
+        }
+    };
+    app::Options o = options("GamePlay", live / "data");
+    o.record = record;
+    std::string played;
+    ASSERT_EQ(play(o, person, played), app::kExitPassed) << played;
+    const std::size_t released = played.find("stick: released; Player moved from ");
+    ASSERT_NE(released, std::string::npos) << played;
+    // "moved from (x, y, z) to (x, y, z)": forward is +z.
+    const std::string line = played.substr(released, played.find('\n', released) - released);
+    float x0, y0, z0, x1, y1, z1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "stick: released; Player moved from (%f, %f, %f) to (%f, %f, %f)", &x0, &y0,
+                          &z0, &x1, &y1, &z1),
+              6)
+        << line;
+    EXPECT_GT(z1 - z0, 1.0f) << line;
+
+    app::Options replay = options("GamePlay", back / "data");
+    replay.script = record;
+    std::ostringstream out, err;
+    std::istringstream in;
+    ASSERT_EQ(app::run(replay, out, err, in), app::kExitPassed) << err.str() << out.str();
+    EXPECT_EQ(lines(out.str()), lines(played));
+    fs::remove_all(live);
+    fs::remove_all(back);
+}
+
+// The executable opens the window from its plugin: a short run writes its screen as a PNG of the
+// --screen size, and a `screenshot` command adds one more.
+TEST(WindowScreens, TheExecutableWritesScreenshotsThroughItsPlugin) {
+    const fs::path dir = freshFolder("exe");
+    {
+        std::ofstream script(dir / "shots.script");
+        script << "frames 2\nscreenshot\n";
+    }
+    const std::string cmd = std::string(TRELLIS_EXE) + " --scene MainMenu --screen 320x144 --quiet --script " +
+                            (dir / "shots.script").string() + " --screenshots " + (dir / "s").string() +
+                            " --data-dir " + (dir / "d").string() + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    for (const char* name : {"001-MainMenu.png", "002-MainMenu.png"}) {
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load((dir / "s" / name).c_str(), &w, &h, &n, 4);
+        ASSERT_NE(pixels, nullptr) << name;
+        stbi_image_free(pixels);
+        EXPECT_EQ(w, 320);
+        EXPECT_EQ(h, 144);
+    }
+    EXPECT_FALSE(fs::exists(dir / "s" / "003-MainMenu.png"));
+    fs::remove_all(dir);
+}
+
+// In a shown window: a resize changes the screen size the game sees (its canvases and scalers
+// follow), and F1 shows the inspector over the frames that follow.
+TEST(WindowInput, AResizedWindowIsTheGamesNewScreenAndF1ShowsTheInspector) {
+    const fs::path data = freshFolder("resize");
+    engine::ScreenSize seen{}, frame{};
+    bool inspector = false;
+    std::ostringstream out, err;
+    std::istringstream in;
+    app::WindowPresenter* presenter = nullptr;
+    app::PresenterMaker maker = [&](const app::Options& opt, engine::Engine& e, std::string& error)
+        -> std::unique_ptr<app::Presenter> {
+        app::WindowPresenter::Setup s;
+        s.paced = false;
+        s.size = opt.screen;
+        auto p = app::WindowPresenter::open(s, e, error);
+        if (!p) return nullptr;
+        presenter = p.get();
+        p->beforeEvents = [&](int pass) {
+            if (pass == 1) {
+                SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 640, 360);
+                SDL_Event e{};
+                e.type = SDL_WINDOWEVENT;
+                e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+                SDL_PushEvent(&e);
+                SDL_Event key{};
+                key.type = SDL_KEYDOWN;
+                key.key.keysym.sym = SDLK_F1;
+                SDL_PushEvent(&key);
+            } else if (pass == 4) {
+                seen = engine::Screen::size();
+                frame = presenter->window().frameSize();
+                inspector = presenter->window().inspectorShown();
+                closeWindow();
+            }
+        };
+        return p;
+    };
+    app::Options o = options("MainMenu", data);
+    o.window = true;
+    o.screenGiven = true;
+    ASSERT_EQ(app::run(o, out, err, in, maker), app::kExitPassed) << err.str() << out.str();
+    EXPECT_EQ(seen, (engine::ScreenSize{640, 360}));
+    EXPECT_EQ(frame, seen);
+    EXPECT_TRUE(inspector);
+    fs::remove_all(data);
+}
+
+// A picture is a file name inside the asset folder's pictures/: anything else, or a file that
+// isn't a picture, is one error naming it, and the shape keeps its colour.
+TEST(WindowScene, PicturesAreFileNamesInPicturesAndABadOneIsReportedOnce) {
+    testing_support::TestEngine t;
+    ASSERT_TRUE(t.engine().scenes().openNow("MainMenu"));
+    std::string why;
+    engine::WindowOptions wo;
+    wo.size = {160, 90};
+    wo.shown = false;
+    auto window = engine::Window::open(wo, why);
+    ASSERT_TRUE(window) << why;
+    struct Case {
+        const char* picture;
+        const char* error;  // a fragment of the one error, or null for none
+    };
+    const Case cases[] = {
+        {"showroom-floor.png", nullptr},
+        {"../scenes/Garage.json", "the picture '../scenes/Garage.json' is not a file name in pictures/"},
+        {"..", "the picture '..' is not a file name in pictures/"},
+        {"missing.png", "pictures/missing.png can't be read"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.picture);
+        t.errors.clear();
+        engine::GameObject* o = t.engine().world().createObject(std::string("Shape-") + k.picture);
+        auto* r = o->addComponent<engine::MeshRenderer>();
+        r->picture = k.picture;
+        window->draw(t.engine().world());
+        window->draw(t.engine().world());
+        if (!k.error) {
+            EXPECT_TRUE(t.errors.empty());
+        } else {
+            ASSERT_EQ(t.errors.size(), 1u);
+            EXPECT_NE(t.errors[0].find(k.error), std::string::npos) << t.errors[0];
+        }
+        EXPECT_GE(window->stats().sceneParts, 1);
+        t.engine().world().destroy(o);
+        t.driver().step();
+    }
+}
+
+// Without a display the window can't open: a sentence and exit code 2, not a crash.
+TEST(WindowErrors, NoDisplayOrAnUnwritableRecordingIsAClearErrorWithExitCodeTwo) {
+    const fs::path dir = freshFolder("nodisplay");
+    for (const char* what : {"--window", "--screenshots"}) {
+        SCOPED_TRACE(what);
+        const std::string arg = std::string(what) == "--window" ? "--window" : "--screenshots " + (dir / "s").string();
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " TRELLIS_EXE " " + arg +
+                                " --data-dir " + (dir / "d").string() + " >/dev/null 2>" + (dir / "err").string();
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        std::ifstream in(dir / "err");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, std::string("trellis: ") + what +
+                            ": there is no display (DISPLAY is not set); run it under a desktop or under xvfb-run\n");
+    }
+    // With a display, a recording that can't be written is refused before anyone plays.
+    const std::string cmd = std::string(TRELLIS_EXE) + " --window --record " + (dir / "no" / "such" / "r.script").string() +
+                            " --data-dir " + (dir / "d").string() + " >/dev/null 2>" + (dir / "err").string();
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream in(dir / "err");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("--record: cannot write "), std::string::npos) << text;
+    fs::remove_all(dir);
+}
