@@ -2,6 +2,7 @@
 
 #include "levelplay/GameController.h"
 #include "platform/runtime/Engine.h"
+#include "ports/Port.h"
 
 void CameraTransformsWithType::bind(engine::RecordBuilder<CameraTransformsWithType>& b) {
     b.field("camTransform", &CameraTransformsWithType::camTransform)
@@ -18,6 +19,13 @@ void CameraPositionController::bind(engine::ClassBuilder<CameraPositionControlle
         .op("setTarget", &CameraPositionController::setTarget)
         .op("turnOffCamera", &CameraPositionController::turnOffCamera);
 }
+
+void CameraPositionController::awake() {
+    Instance = this;
+    ports::provide<ports::ObjectiveCamera>(this);
+}
+
+void CameraPositionController::onDestroy() { ports::withdraw<ports::ObjectiveCamera>(this); }
 
 void CameraPositionController::start() {
     if (objectiveCam) cameraLookAtTarget = objectiveCam->getComponent<CameraLookAtTarget>();

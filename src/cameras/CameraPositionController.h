@@ -1,12 +1,13 @@
 #pragma once
 // Switches between the level's main camera and an objective camera placed at preset views; a
 // preset may keep the objective camera looking at a target. The player's animations ask for the
-// views by index. Each new controller is Instance.
+// views by index through the objective-camera port. Each new controller is Instance and provides it.
 #include <vector>
 
 #include "cameras/CameraLookAtTarget.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
+#include "ports/ObjectiveCamera.h"
 
 struct CameraTransformsWithType {
     engine::Ref<engine::GameObject> camTransform;  // its position and rotation are the view
@@ -15,7 +16,7 @@ struct CameraTransformsWithType {
     static void bind(engine::RecordBuilder<CameraTransformsWithType>& b);
 };
 
-class CameraPositionController : public engine::Component {
+class CameraPositionController : public engine::Component, public ports::ObjectiveCamera {
     TRELLIS_CLASS(CameraPositionController)
 public:
     static inline engine::Ref<CameraPositionController> Instance;
@@ -24,13 +25,14 @@ public:
     std::vector<CameraTransformsWithType> transformsWithTypes;
     engine::Ref<CameraLookAtTarget> cameraLookAtTarget;  // of objectiveCam, taken before the first frame
 
-    void awake() override { Instance = this; }
+    void awake() override;
+    void onDestroy() override;
     void start() override;
 
-    void setCameraPosition(int index);
+    void setCameraPosition(int index) override;
     void setLookAtTargetCam(engine::GameObject* watchTransform);
     void setTarget(engine::GameObject* target);
-    void turnOffCamera();
+    void turnOffCamera() override;
 
 private:
     void setMainCamera(bool on);

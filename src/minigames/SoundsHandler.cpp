@@ -1,6 +1,7 @@
 #include "minigames/SoundsHandler.h"
 
 #include "platform/runtime/Engine.h"
+#include "ports/Port.h"
 
 void SoundsDetails::bind(engine::RecordBuilder<SoundsDetails>& b) {
     b.field("audio_Type", &SoundsDetails::audio_Type).field("audioClip", &SoundsDetails::audioClip);
@@ -23,6 +24,13 @@ void SoundsHandler::bind(engine::ClassBuilder<SoundsHandler>& b) {
         .op("playAudioAt", &SoundsHandler::playAudioAt)
         .op("playAnimationOfSounds", &SoundsHandler::playAnimationOfSounds);
 }
+
+void SoundsHandler::awake() {
+    Instance = this;
+    ports::provide<ports::LevelSounds>(this);
+}
+
+void SoundsHandler::onDestroy() { ports::withdraw<ports::LevelSounds>(this); }
 
 engine::AudioClip* SoundsHandler::getAudioClipOfType(Audio_Type type) const {
     for (const SoundsDetails& d : soundsDetails)

@@ -2,20 +2,16 @@
 // The level's sound table: clips by sound type, played one at a time on one source, and scripted
 // sequences of voice lines (each line waits its clip's length, plus a common gap when asked). A new
 // sequence, or a single sound, cuts off what plays; a new sequence also stops the old one. One per
-// level; each new one is Instance.
+// level; each new one is Instance and provides the level-sounds port.
 #include <string>
 #include <vector>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
+#include "ports/LevelSounds.h"
 
-enum class Audio_Type {
-    Welcome, Whats_Doing, Whats_Up, See_You_later, Class_Dismissed, This_Sucks, Go_Away_You_Stupid,
-    Children_Cheering, Laughing, You_Dont_Know_Me, Audience_Ohh, You_Boy_Detention, You_Think_Its_Funny,
-    OK_Thats_It, There_Something_Funny, Let_Me_In, Ouuccchh, Air_Push, Sit_Down_And_Shut_Up, Good_Morning_Sir,
-    What_Are_You_Looking_At, Typing, Boxing, Kicking,
-};
+using Audio_Type = ports::Audio_Type;
 TRELLIS_ENUM(Audio_Type, "Welcome", "Whats_Doing", "Whats_Up", "See_You_later", "Class_Dismissed", "This_Sucks",
              "Go_Away_You_Stupid", "Children_Cheering", "Laughing", "You_Dont_Know_Me", "Audience_Ohh",
              "You_Boy_Detention", "You_Think_Its_Funny", "OK_Thats_It", "There_Something_Funny", "Let_Me_In",
@@ -35,7 +31,7 @@ struct SoundsAnimations {
     static void bind(engine::RecordBuilder<SoundsAnimations>& b);
 };
 
-class SoundsHandler : public engine::Component {
+class SoundsHandler : public engine::Component, public ports::LevelSounds {
     TRELLIS_CLASS(SoundsHandler)
 public:
     static inline engine::Ref<SoundsHandler> Instance;
@@ -45,9 +41,10 @@ public:
     std::vector<SoundsAnimations> soundsAnimations;
     bool isInAnim = false;
 
-    void awake() override { Instance = this; }
+    void awake() override;
+    void onDestroy() override;
 
-    void playAudio(Audio_Type type);
+    void playAudio(Audio_Type type) override;
     void playAudio(int index);  // entry `index` of soundsDetails
     void playClip(engine::AudioClip* toPlayClip);
     engine::AudioClip* getAudioClipOfType(Audio_Type type) const;

@@ -12,6 +12,7 @@
 #include "levelplay/GameController.h"
 #include "platform/camera/Camera.h"
 #include "platform/runtime/Engine.h"
+#include "ports/Port.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -260,6 +261,14 @@ TEST_F(Level, PresetViewsMoveTheObjectiveCameraAndSwitchFromTheMainCameraAndBack
     positions->turnOffCamera();
     EXPECT_FALSE(objective->activeSelf());
     EXPECT_TRUE(mainCam->activeSelf());
+    // The player's animations reach the views through the port.
+    ports::ObjectiveCamera* port = ports::get<ports::ObjectiveCamera>();
+    ASSERT_EQ(port, static_cast<ports::ObjectiveCamera*>(positions));
+    port->setCameraPosition(0);
+    EXPECT_TRUE(objective->activeSelf());
+    t.engine().world().destroy(positions->gameObject());
+    d.step();
+    EXPECT_EQ(ports::get<ports::ObjectiveCamera>(), nullptr);
 }
 
 TEST_F(Level, TheChosenVehicleIsCopiedInFrontOfTheCameraAndHidden) {

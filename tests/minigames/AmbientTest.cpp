@@ -14,6 +14,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/runtime/Engine.h"
+#include "ports/Port.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -86,6 +87,16 @@ TEST_F(Sounds, ASingleSoundCutsOffTheLineAndATypeWithoutAClipPlaysNothing) {
     EXPECT_EQ(played.back().first, "LineB");
     h->playAudio(9);
     EXPECT_TRUE(t.logged("there is no sound 9"));
+}
+
+TEST_F(Sounds, LowerLayersPlayTheTableThroughTheLevelSoundsPortWhileTheHandlerLives) {
+    ports::LevelSounds* port = ports::get<ports::LevelSounds>();
+    ASSERT_EQ(port, static_cast<ports::LevelSounds*>(h));
+    port->playAudio(ports::Audio_Type::Laughing);
+    EXPECT_EQ(played.back().first, "LineB");
+    t.engine().world().destroy(o);
+    d.step();
+    EXPECT_EQ(ports::get<ports::LevelSounds>(), nullptr);
 }
 
 TEST_F(Ambient, SpinnersTurnPerPhysicsStepAndPerSecond) {
