@@ -37,6 +37,7 @@ flags_for() {
         bench_sceneload) echo "--benchmark_min_time=0.2" ;;
         bench_window) echo "--benchmark_repetitions=3 --benchmark_report_aggregates_only=true" ;;
         bench_characters) echo "" ;;
+        bench_disco) echo "--benchmark_repetitions=5 --benchmark_report_aggregates_only=true" ;;
         *) echo "" ;;
     esac
 }
@@ -242,6 +243,14 @@ if [[ " ${programs[*]} " == *" bench_adsframe "* ]]; then
     done
 fi
 
+# --- 5c. a disco frame ---
+if [[ " ${programs[*]} " == *" bench_disco "* ]]; then
+    header "Disco frame, the dance running (us per frame; baseline: the same scene, nobody tapping)"
+    v=$(value bench_disco "BM_Disco_Frame/1/iterations:3000" frame_us)
+    base=$(value bench_disco "BM_Disco_Frame/0/iterations:3000" frame_us)
+    row "frame, the dance button tapped every frame" "$(fmt "$v")" "$(fmt "$base")" "$(ratio "$v" "$base")" "report only"
+fi
+
 # --- 6. navigation ---
 if [[ " ${programs[*]} " == *" bench_navigation "* ]]; then
     header "Navigation, 100 x 100 m floor, a dozen walls (ns per query; baselines: nearest polygon, straight line)"
@@ -365,7 +374,7 @@ fi
 
 # --- anything else: every run as it came ---
 for p in "${programs[@]}"; do
-    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics | bench_window | bench_promotion | bench_characters) continue ;; esac
+    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics | bench_window | bench_promotion | bench_characters | bench_disco) continue ;; esac
     echo
     echo "$p"
     jq -r '.benchmarks[] | select((.aggregate_name // "median") == "median")

@@ -187,27 +187,68 @@ Action press(Args& a) {
         GameObject* o = findObject(r.engine().world(), path);
         auto* button = o ? o->getComponent<engine::Button>() : nullptr;
         if (!o) return r.fail("press " + path + " refused: no object at that path");
-        if (!button) return r.fail("press " + path + " refused: the object has no Button");
+        if (!button) {
+            // A toggle is tapped like a button: it flips.
+            if (auto* toggle = o->getComponent<engine::Toggle>()) return pressToggle(r, *toggle, path);
+            return r.fail("press " + path + " refused: the object has no Button or Toggle");
+        }
         return pressButton(r, *button, path);
     };
 }
 
-// A tap on a clickable scene object (a 3D prop or a canvas picture): the click operation
-// ("OnPointerClick") of the first component of the object that has one.
+// A tap on PATH: a clickable scene object (a 3D prop or a canvas picture) runs its click operation
+// ("OnPointerClick" of the first component that has one); anything else has its Button pressed.
+// With TIMES and INTERVAL the tap repeats, INTERVAL s of game time apart (a dance's beat).
 Action tap(Args& a) {
     std::string path = a.word("PATH");
-    return [path](ScriptRunner& r) {
-        GameObject* o = findObject(r.engine().world(), path);
-        if (!o) return r.fail("tap " + path + " refused: no object at that path");
-        if (!o->activeInHierarchy()) return r.fail("tap " + path + " refused: the object is inactive");
-        for (const auto& c : o->components()) {
-            const engine::OpInfo* op = c->classInfo()->op("OnPointerClick");
-            if (!op || op->arg != engine::ArgKind::None) continue;
-            r.transcript().event("tap: " + path);
-            op->call(*c, {});
-            return Status::Continue;
+    const bool repeated = !a.done();
+    std::uint64_t times = 1;
+    double interval = 0;
+    if (repeated) {
+        times = a.count("TIMES", 100000);
+        if (times < 1) throw ArgError("TIMES must be within 1..100000");
+        interval = a.seconds("INTERVAL");
+    }
+    return [path, times, interval, repeated](ScriptRunner& r) {
+        const engine::Time& t = r.engine().time();
+        if (times > 1 && interval > 0 && t.timeScale == 0)
+            return r.fail("tap " + path + ": the time scale is 0, so game time doesn't advance");
+        for (std::uint64_t i = 0; i < times; ++i) {
+            if (i > 0) {
+                const double until = t.time + interval;
+                const Status waited = r.advanceUntil([&] { return t.time + engine::kTimeEpsilon >= until; });
+                if (waited != Status::Continue) return waited;
+            }
+            GameObject* o = findObject(r.engine().world(), path);
+            if (!o) return r.fail("tap " + path + " refused: no object at that path");
+            const std::string refused =
+                repeated ? "tap " + path + " refused at tap " + std::to_string(i + 1) + ": " : "tap " + path + " refused: ";
+            const engine::OpInfo* click = nullptr;
+            engine::Component* clicked = nullptr;
+            for (const auto& c : o->components()) {
+                const engine::OpInfo* op = c->classInfo()->op("OnPointerClick");
+                if (op && op->arg == engine::ArgKind::None) {
+                    click = op;
+                    clicked = c.get();
+                    break;
+                }
+            }
+            if (click) {
+                if (!o->activeInHierarchy()) return r.fail(refused + "the object is inactive");
+                if (!repeated) r.transcript().event("tap: " + path);
+                click->call(*clicked, {});
+                continue;
+            }
+            auto* button = o->getComponent<engine::Button>();
+            if (!button) return r.fail(refused + "nothing on the object takes a tap");
+            if (std::string why = pressRefusal(*button, button->interactable, "button"); !why.empty())
+                return r.fail(refused + why);
+            if (!repeated) r.transcript().event("tap: " + path);
+            if (!button->press()) return r.fail(refused + "the button didn't take the press");
         }
-        return r.fail("tap " + path + " refused: nothing on the object takes a tap");
+        if (repeated)
+            r.transcript().event("tap: " + path + " " + std::to_string(times) + " times, " + number(interval) + " s apart");
+        return Status::Continue;
     };
 }
 
@@ -350,6 +391,26 @@ Action stick(Args& a) {
             r.transcript().event("stick: released; " + mover->gameObject()->name() + " moved from " + point(from) +
                                  " to " + point(mover->transform().position()));
         else r.transcript().event("stick: released; there is no player (no live PlayerMover)");
+        return Status::Continue;
+    };
+}
+
+Action drag(Args& a) {
+    const double dx = a.number("DX"), dy = a.number("DY");
+    if (std::abs(dx) > 100 || std::abs(dy) > 100) throw ArgError("DX and DY must be within -100..100");
+    const double seconds = a.seconds("SECONDS");
+    return [=](ScriptRunner& r) {
+        const engine::Time& t = r.engine().time();
+        std::string shown = number(dx) + " " + number(dy) + " a frame for " + number(seconds) + " s";
+        if (seconds > 0 && t.timeScale == 0)
+            return r.fail("drag " + shown + ": the time scale is 0, so game time doesn't advance");
+        r.transcript().event("drag: touching, " + shown);
+        r.engine().input().setTouch({static_cast<float>(dx), static_cast<float>(dy)});
+        const double until = t.time + seconds;
+        const Status status = r.advanceUntil([&] { return t.time + engine::kTimeEpsilon >= until; });
+        r.engine().input().releaseTouch();
+        if (status != Status::Continue) return status;
+        r.transcript().event("drag: released");
         return Status::Continue;
     };
 }
@@ -846,10 +907,20 @@ Status pressButton(ScriptRunner& r, engine::Button& button, const std::string& s
     return Status::Continue;
 }
 
+Status pressToggle(ScriptRunner& r, engine::Toggle& toggle, const std::string& shown) {
+    const std::string refused = "press " + shown + " refused: ";
+    if (std::string why = pressRefusal(toggle, toggle.interactable, "toggle"); !why.empty()) return r.fail(refused + why);
+    r.transcript().event("press: " + shown + (toggle.isOn() ? " (toggle off)" : " (toggle on)"));
+    if (!toggle.press()) return r.fail(refused + "the toggle didn't take the press");
+    return Status::Continue;
+}
+
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
-        {"press", "press PATH", "press the Button at the object path", press},
-        {"tap", "tap PATH", "tap a clickable object (its OnPointerClick)", tap},
+        {"press", "press PATH", "press the Button (or flip the Toggle) at the object path", press},
+        {"tap", "tap PATH [TIMES INTERVAL]",
+         "tap a clickable object (its OnPointerClick) or press its Button; TIMES taps INTERVAL s of game time apart",
+         tap},
         {"call", "call PATH COMPONENT.OPERATION [ARG]", "call a registered operation; ARG is a JSON literal", call},
         {"back", "back", "press the device back key (down during the next frame)", back},
         {"wait", "wait SECONDS", "run frames until SECONDS of game time have passed", wait},
@@ -858,6 +929,8 @@ const std::vector<Command>& commands() {
         {"wait-scene", "wait-scene NAME [MAX_REAL_SECONDS]", "run frames until scene NAME is open (default 60 s)",
          waitScene},
         {"stick", "stick X Y SECONDS", "hold the stick at X Y (each -1..1) for SECONDS of game time", stick},
+        {"drag", "drag DX DY SECONDS",
+         "drag a finger on the screen, the pointer moving DX DY a frame, for SECONDS of game time", drag},
         {"stick-hold", "stick-hold X Y", "hold the stick at X Y (each -1..1) until stick-release", stickHold},
         {"stick-release", "stick-release", "let go of the stick held by stick-hold", stickRelease},
         {"walk-to", "walk-to PATH [MAX_SECONDS]",

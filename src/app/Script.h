@@ -23,6 +23,7 @@
 
 namespace engine {
 class Button;
+class Toggle;
 }
 
 namespace app {
@@ -122,5 +123,7 @@ const std::vector<Command>& commands();
 
 // Presses `button` as the press command does, with its refusals; `shown` names it in the lines.
 Status pressButton(ScriptRunner& runner, engine::Button& button, const std::string& shown);
+// Flips `toggle` as a player's tap does, with the same refusals.
+Status pressToggle(ScriptRunner& runner, engine::Toggle& toggle, const std::string& shown);
 
 }  // namespace app

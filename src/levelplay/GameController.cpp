@@ -143,9 +143,13 @@ void setTimeScale(float scale) { engine::engine().setTimeScale(scale); }
 void GameController::awake() {
     Instance = this;
     ports::provide<ports::LevelOutcome>(this);
+    ports::provide<ports::LevelObjects>(this);
 }
 
-void GameController::onDestroy() { ports::withdraw<ports::LevelOutcome>(this); }
+void GameController::onDestroy() {
+    ports::withdraw<ports::LevelOutcome>(this);
+    ports::withdraw<ports::LevelObjects>(this);
+}
 
 void GameController::start() {
     engine::Preferences& prefs = engine::prefs();

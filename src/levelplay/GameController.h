@@ -20,6 +20,7 @@
 #include "platform/core/Registry.h"
 #include "platform/widgets/Text.h"
 #include "platform/animation/TimelinePlayer.h"
+#include "ports/LevelObjects.h"
 #include "ports/LevelOutcome.h"
 
 class MapLiveNavigationSystem;
@@ -72,7 +73,7 @@ struct GameplayEvent {
     static void bind(engine::RecordBuilder<GameplayEvent>& b);
 };
 
-class GameController : public engine::Component, public ports::LevelOutcome {
+class GameController : public engine::Component, public ports::LevelOutcome, public ports::LevelObjects {
     TRELLIS_CLASS(GameController)
 public:
     // The controller of the open gameplay scene, set when it is created.
@@ -149,6 +150,8 @@ public:
     LevelInfo* getCurrentLevel();
     int getCurrentLevelIndex() const;
     bool hasLevelEnded() const { return levelEnded_; }
+    engine::GameObject* touchPadObject() override { return touchPad.get(); }
+    engine::GameObject* discoObject() override { return Disco.get(); }
 
 private:
     engine::Routine gameEventsRoutine(std::vector<GameplayEvent> events);

@@ -155,6 +155,16 @@ TEST_F(Play, TheStickFailsAtTimeScaleZeroAndSaysWhenThereIsNoPlayer) {
     EXPECT_TRUE(wrote("stick: released; there is no player (no live PlayerMover)")) << out.str();
 }
 
+TEST_F(Play, ADragTouchesForGameSecondsThenLifts) {
+    EXPECT_EQ(run("drag 3 -2 0.5"), Outcome::Completed) << out.str();
+    EXPECT_EQ(t.engine().input().touchCount(), 0) << "lifted at the end";
+    EXPECT_EQ(t.engine().input().pointerAxis(), engine::Vec2{});
+    EXPECT_TRUE(wrote("drag: touching, 3 -2 a frame for 0.5 s")) << out.str();
+    EXPECT_TRUE(wrote("drag: released")) << out.str();
+    EXPECT_EQ(run("timescale 0\ndrag 1 0 1"), Outcome::Failed);
+    EXPECT_TRUE(wrote("drag 1 0 a frame for 1 s: the time scale is 0")) << out.str();
+}
+
 // The window's recordings hold the stick across commands: moved while held, released once.
 TEST_F(Play, AHeldStickStaysHeldAcrossCommandsUntilReleased) {
     player->transform().setPosition({0, 0, -10});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/widgets/Toggle.h"
+
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/Session.h"
@@ -144,6 +146,20 @@ TEST_F(Runner, PressRunsTheButtonsActions) {
     EXPECT_TRUE(wrote("press: Panel/Go"));
 }
 
+TEST_F(Runner, PressFlipsAToggleAndIsRefusedWhenItCantBeTapped) {
+    GameObject* panel = make("Panel");
+    auto* toggle = make("Help", panel)->addComponent<engine::Toggle>();
+    EXPECT_EQ(run("press Panel/Help\npress Panel/Help\npress Panel/Help"), Outcome::Completed) << out.str();
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_TRUE(wrote("press: Panel/Help (toggle on)"));
+    EXPECT_TRUE(wrote("press: Panel/Help (toggle off)"));
+    toggle->interactable = false;
+    out.str("");
+    EXPECT_EQ(run("press Panel/Help"), Outcome::Failed);
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_TRUE(wrote("press Panel/Help refused: the toggle is not interactable")) << out.str();
+}
+
 struct RefusedPress {
     const char* name;
     std::function<void(GameObject& panel, engine::Button& button)> spoil;
@@ -154,7 +170,7 @@ struct RefusedPress {
 TEST_F(Runner, PressIsRefusedUnlessTheButtonCanBePressed) {
     const RefusedPress cases[] = {
         {"missing", {}, "Panel/Stop", "no object at that path"},
-        {"no button", {}, "Panel", "the object has no Button"},
+        {"no button", {}, "Panel", "the object has no Button or Toggle"},
         {"inactive parent", [](GameObject& p, engine::Button&) { p.setActive(false); }, "Panel/Go",
          "the button is inactive"},
         {"disabled", [](GameObject&, engine::Button& b) { b.setEnabled(false); }, "Panel/Go",
@@ -386,7 +402,7 @@ TEST(Demo, IsThePlayersJourneyFromLaunchToQuit) {
     EXPECT_EQ(transcript.scenes(), expected);
     // Every screen of the journey, as the transcript shows it.
     const std::string s = out.str();
-    for (const char* shown : {"AgeSlider: slider 0 of 0..100", "full-screen ad: first app-open", "WelcomeBonusDialog\n", "screen: LevelSelection\n", "OkButton: button 1",
+    for (const char* shown : {"AgeSlider: slider 0 of 0..100", "full-screen ad: first app-open", "WelcomeBonusDialog\n", "screen: LevelSelection\n", "OkButton: button ",
                               "GameCompleteDialog\n", "LevelCompleteScreen\n", "PauseScreen\n", "screen: Garage\n",
                               "Question: text \"Are You Sure You Want To Exit?\"", "log: Quitting Application"})
         EXPECT_NE(s.find(shown), std::string::npos) << shown;

@@ -8,6 +8,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Text.h"
 #include "ports/BackgroundCharacters.h"
+#include "ports/LevelObjects.h"
 #include "ports/LevelOutcome.h"
 #include "ports/Port.h"
 #include "support/TestEngine.h"
@@ -291,6 +292,19 @@ TEST_F(Controller, ItEndsTheLevelForWhoeverAsksThroughTheOutcomePortUntilItsScen
     d.advanceReal(4);
     ASSERT_EQ(t.engine().scenes().activeSceneName(), "GameComplete");
     EXPECT_EQ(ports::get<ports::LevelOutcome>(), nullptr);
+}
+
+TEST_F(Controller, ItOffersItsTouchPadAndDiscoThroughTheLevelObjectsPortWhileItLives) {
+    GameController& gc = open("Levels");
+    ports::LevelObjects* objects = ports::get<ports::LevelObjects>();
+    ASSERT_EQ(objects, static_cast<ports::LevelObjects*>(&gc));
+    EXPECT_EQ(objects->touchPadObject(), gc.touchPad.get());
+    EXPECT_EQ(objects->discoObject(), gc.Disco.get());
+    gc.touchPad = find("Complete");
+    EXPECT_EQ(objects->touchPadObject(), find("Complete"));
+    t.engine().world().destroy(gc.gameObject());
+    d.step();
+    EXPECT_EQ(ports::get<ports::LevelObjects>(), nullptr);
 }
 
 TEST_F(Controller, WithoutACharacterSpawnerTheLevelIsPreparedWithNoCrowd) {

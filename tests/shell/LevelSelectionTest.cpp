@@ -85,7 +85,12 @@ TEST_F(Selection, OpensOnTheFirstLevelOfEachSituation) {
         int lastPlayed;  // -1: key absent
         int shown;
     };
-    for (const Case c : {Case{-1, -1, 0}, Case{1, 0, 1}, Case{5, 5, 0}, Case{5, 0, 1}}) {
+    // The shipped list's length: every level unlocked is "UnlockedLevelsCount" = last.
+    open();
+    const int levels = static_cast<int>(pager().levelsArray.size());
+    const int last = levels - 1;
+    ASSERT_GE(levels, 3);
+    for (const Case c : {Case{-1, -1, 0}, Case{1, 0, 1}, Case{last, last, 0}, Case{last, 0, 1}}) {
         if (c.unlocked >= 0) prefs().setInt("UnlockedLevelsCount", c.unlocked);
         if (c.lastPlayed >= 0) prefs().setInt("LastPlayedLevel", c.lastPlayed);
         prefs().setInt("SelectedLevel", 6);
@@ -98,30 +103,29 @@ TEST_F(Selection, OpensOnTheFirstLevelOfEachSituation) {
         // Every visit starts from level 0 in level mode and recounts the levels.
         EXPECT_EQ(prefs().getInt("SelectedLevel", -1), 0);
         EXPECT_EQ(prefs().getInt("FreeMode", -1), 0);
-        EXPECT_EQ(prefs().getInt("TotalLevels"), static_cast<int>(pager().levelsArray.size()));
+        EXPECT_EQ(prefs().getInt("TotalLevels"), levels);
     }
     EXPECT_TRUE(t.errors.empty());
 }
 
 TEST_F(Selection, FreshInstallLocksEveryLevelButTheFirstAndOffersVideosForTheNext) {
     open();
-    const int last = static_cast<int>(pager().levelsArray.size()) - 1;
-    ASSERT_GE(last, 2);
-    for (int i = 0; i <= last; ++i) {
+    const int levels = static_cast<int>(pager().levelsArray.size());
+    for (int i = 0; i < levels; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pager().currentIndex, i);
         EXPECT_EQ(active(kPanel + "StartButton"), i == 0);
         EXPECT_EQ(active(kPanel + "LockImage"), i > 0);
         EXPECT_EQ(active(kPanel + "WatchVideoButton"), i == 1);
         EXPECT_EQ(active(kPanel + "PrevButton"), i > 0);
-        EXPECT_EQ(active(kPanel + "NextButton"), i < last);
+        EXPECT_EQ(active(kPanel + "NextButton"), i < levels - 1);
         EXPECT_EQ(text(kPanel + "LevelNumber"), "Level " + std::to_string(i + 1));
-        if (i < last) press(kPanel + "NextButton");
+        if (i < levels - 1) press(kPanel + "NextButton");
     }
     pager().next();  // past the end by name: stays on the last level
-    EXPECT_EQ(pager().currentIndex, last);
+    EXPECT_EQ(pager().currentIndex, levels - 1);
     press(kPanel + "PrevButton");
-    EXPECT_EQ(pager().currentIndex, last - 1);
+    EXPECT_EQ(pager().currentIndex, levels - 2);
 }
 
 TEST_F(Selection, TheObjectiveFollowsTheShownLevel) {
@@ -199,7 +203,8 @@ TEST_F(Selection, WithoutTheLaterLayersTheVideoButtonAndStartDoNoHarm) {
 
 TEST_F(Selection, StartingALevelStoresItAndGoesThroughLoadingToGamePlay) {
     withLaterLayers();
-    prefs().setInt("UnlockedLevelsCount", 5);
+    open();
+    prefs().setInt("UnlockedLevelsCount", static_cast<int>(pager().levelsArray.size()) - 1);
     prefs().setInt("LastPlayedLevel", 0);
     open();  // every level unlocked: the one after the last played
     press(kPanel + "NextButton");

@@ -24,6 +24,20 @@ public:
     void releaseStick() { stick_ = {}; }
     Vec2 stick() const { return stick_; }
 
+    // A finger dragged on the screen (headless, one at most): while it is down, the pointer moves
+    // `axis` a frame, in the units of a mouse's axes (what look-around cameras read).
+    void setTouch(Vec2 axis) {
+        if (!std::isfinite(axis.x) || !std::isfinite(axis.y)) return releaseTouch();
+        touching_ = true;
+        pointerAxis_ = axis;
+    }
+    void releaseTouch() {
+        touching_ = false;
+        pointerAxis_ = {};
+    }
+    int touchCount() const { return touching_ ? 1 : 0; }
+    Vec2 pointerAxis() const { return pointerAxis_; }
+
     // Called by the engine at the start of every frame.
     void beginFrame() {
         backDown_ = backPending_;
@@ -34,6 +48,8 @@ private:
     bool backPending_ = false;
     bool backDown_ = false;
     Vec2 stick_;
+    bool touching_ = false;
+    Vec2 pointerAxis_;
 };
 
 // The current engine's Input (made by the engine; valid while one exists).
