@@ -1,9 +1,5 @@
 #include "characters/AnimEventHandler.h"
 
-void TimedEvent::bind(engine::RecordBuilder<TimedEvent>& b) {
-    b.field("Time", &TimedEvent::Time).field("OnEvent", &TimedEvent::OnEvent);
-}
-
 TRELLIS_REGISTER(AnimEventHandler)
 void AnimEventHandler::bind(engine::ClassBuilder<AnimEventHandler>& b) {
     b.field("Events", &AnimEventHandler::Events);

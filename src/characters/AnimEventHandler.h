@@ -4,13 +4,8 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "levelplay/TimedEvent.h"
 #include "platform/core/Registry.h"
-
-struct TimedEvent {
-    float Time = 0;
-    engine::ActionList OnEvent;
-    static void bind(engine::RecordBuilder<TimedEvent>& b);
-};
 
 class AnimEventHandler : public engine::Component {
     TRELLIS_CLASS(AnimEventHandler)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "minigames/TimedEvent.h"
+#include "levelplay/TimedEvent.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 
