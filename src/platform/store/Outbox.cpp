@@ -300,7 +300,9 @@ bool Outbox::append(std::vector<Write> writes, std::string note) {
                        std::strerror(writeError) + "); the write is queued and goes to the outbox file when it can");
             wake_.notify_one();
         }
-        if (!saved && !journal_) saved = flush();
+        // Not in the journal: durable once the mover has committed it (bounded, so a file that
+        // refuses commits costs a frame a second, not the game).
+        if (!saved) saved = flush(1.0);
         entry.id = origin_ + "-" + std::to_string(entry.seq);
     } else {
         entry.seq = entries_.empty() ? nextSeq_ : std::max(nextSeq_, entries_.back().seq + 1);
