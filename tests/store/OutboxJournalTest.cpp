@@ -60,6 +60,34 @@ struct OutboxJournalTest : ::testing::Test {
     }
 };
 
+// An entry's text in the journal is what the JSON library makes of it, whichever way it was written,
+// so it reads back the same.
+TEST_F(OutboxJournalTest, AnEntrysTextIsTheJsonOfItsWrites) {
+    struct Case {
+        const char* name;
+        std::vector<Write> writes;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"a counter", {countLevel("12")}, "LevelComplete"},
+        {"two writes, a negative step", {countLevel("1"), countLevel("2").increment({"Other", "x y"}, -3)}, "n"},
+        {"a plain set with fields", {Write::set({"A", "b"}, {{"k", 1}})}, "set"},
+        {"quotes, control characters and UTF-8", {countLevel("say \"hi\"\n\xc3\xa9")}, "caf\xc3\xa9"},
+        {"text that is not UTF-8", {countLevel("\xff")}, "\xfe"},
+        {"a precondition", {countLevel("1").require(Precondition::missing())}, "p"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json list = json::array();
+        for (const Write& w : c.writes) list.push_back(w.toJson());
+        const std::string expected =
+            json{{"writes", list}, {"note", c.note}}.dump(-1, ' ', false, json::error_handler_t::replace);
+        const std::string rec = Outbox::journalRecord(9, c.writes, c.note);
+        ASSERT_GT(rec.size(), 20u);
+        EXPECT_EQ(rec.substr(16, rec.size() - 20), expected);
+    }
+}
+
 TEST_F(OutboxJournalTest, ReplayQueuesWhatTheFileLacksOnceAndInOrder) {
     struct Case {
         const char* name;

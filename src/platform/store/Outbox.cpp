@@ -41,7 +41,68 @@ std::string randomOrigin() {
     return out;
 }
 
+// The common entry (plain text, fields empty or small) written straight as the text the JSON
+// library would give, which is most of a post's cost otherwise; false leaves it to the library.
+bool plainString(std::string& out, const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') return false;
+    out += '"';
+    out += s;
+    out += '"';
+    return true;
+}
+
+bool plainPath(std::string& out, const FieldPath& path) {
+    out += '[';
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (i) out += ',';
+        if (!plainString(out, path[i])) return false;
+    }
+    out += ']';
+    return true;
+}
+
+bool plainBody(const std::vector<Write>& writes, const std::string& note, std::string& out) {
+    // Keys in the library's (sorted) order.
+    out += "{\"note\":";
+    if (!plainString(out, note)) return false;
+    out += ",\"writes\":[";
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const Write& w = writes[i];
+        if (w.precondition.kind != Precondition::Kind::None || !w.fields.is_object() || !w.fields.empty()) return false;
+        if (i) out += ',';
+        out += "{\"collection\":";
+        if (!plainString(out, w.document.collection)) return false;
+        out += ",\"fields\":{},\"id\":";
+        if (!plainString(out, w.document.id)) return false;
+        if (!w.increments.empty()) {
+            out += ",\"increments\":[";
+            for (std::size_t k = 0; k < w.increments.size(); ++k) {
+                if (k) out += ',';
+                out += "{\"by\":" + std::to_string(w.increments[k].by) + ",\"field\":";
+                if (!plainPath(out, w.increments[k].field)) return false;
+                out += '}';
+            }
+            out += ']';
+        }
+        if (w.mask) {
+            out += ",\"mask\":[";
+            for (std::size_t k = 0; k < w.mask->size(); ++k) {
+                if (k) out += ',';
+                if (!plainPath(out, (*w.mask)[k])) return false;
+            }
+            out += ']';
+        }
+        out += '}';
+    }
+    out += "]}";
+    return true;
+}
+
 std::string bodyOf(const std::vector<Write>& writes, const std::string& note) {
+    std::string plain;
+    plain.reserve(256);
+    if (plainBody(writes, note, plain)) return plain;
     nlohmann::json list = nlohmann::json::array();
     for (const Write& w : writes) list.push_back(w.toJson());
     return nlohmann::json{{"writes", std::move(list)}, {"note", note}}.dump(-1, ' ', false,
@@ -110,6 +171,9 @@ Outbox::Outbox(std::filesystem::path file, engine::Log& log) : file_(std::move(f
     load();
     if (!db_) return;
     openJournal();
+    // The mover finds them in the journal; without it, they are handed over.
+    if (!journal_) pending_ = std::move(unreplayed_);
+    unreplayed_.clear();
     mover_ = std::thread([this] { moverLoop(); });
 }
 
@@ -266,9 +330,9 @@ void Outbox::load() {
         add(p.seq, std::string(bodyOfRecord(p.record)));
         nextSeq_ = std::max(nextSeq_, p.seq + 1);
     }
-    for (Pending& p : unreplayed_)
-        if (std::find(unreadable.begin(), unreadable.end(), p.seq) == unreadable.end()) pending_.push_back(std::move(p));
-    unreplayed_.clear();
+    std::erase_if(unreplayed_, [&](const Pending& p) {
+        return std::find(unreadable.begin(), unreadable.end(), p.seq) != unreadable.end();
+    });
 }
 
 bool Outbox::append(std::vector<Write> writes, std::string note) {
@@ -293,7 +357,8 @@ bool Outbox::append(std::vector<Write> writes, std::string note) {
                     if (n > 0 && ::ftruncate(fd, static_cast<off_t>(sizes_[current_])) != 0) journal_ = false;
                 }
             }
-            pending_.push_back({entry.seq, std::move(record)});
+            // The mover reads the journal itself; only a record it can't find there is handed over.
+            if (!saved) pending_.push_back({entry.seq, std::move(record)});
         }
         if (writeError != 0) {
             log_.error("store: cannot add to the outbox journal of " + file_.string() + " (" +
@@ -332,7 +397,7 @@ void Outbox::poll() {
     {
         std::lock_guard lock(mutex_);
         failure = std::exchange(failure_, {});
-        work = !pending_.empty() || removeThrough_ > removed_;
+        work = !pending_.empty() || removeThrough_ > removed_ || (journal_ && (sizes_[current_] > 0 || !otherEmpty_));
     }
     if (work) wake_.notify_one();
     if (!failure.empty())
@@ -349,61 +414,76 @@ bool Outbox::flush(double seconds) {
 }
 
 void Outbox::moverLoop() {
-    std::vector<Pending> batch;  // taken, not yet committed
+    const auto paths = journal::files(file_);
+    std::vector<Pending> carry;  // handed over, not yet committed
     bool failing = false;
     std::unique_lock lock(mutex_);
     while (true) {
-        const auto idle = [&] { return pending_.empty() && batch.empty() && removeThrough_ <= removed_; };
+        const auto idle = [&] {
+            return pending_.empty() && carry.empty() && removeThrough_ <= removed_ &&
+                   (!journal_ || (sizes_[current_] == 0 && otherEmpty_));
+        };
         if (failing)
             wake_.wait_for(lock, std::chrono::milliseconds(250), [&] { return stop_; });
         else
             wake_.wait_for(lock, std::chrono::milliseconds(250), [&] { return stop_ || asked_ > done_ || !idle(); });
         if (stop_ && (idle() || failing)) return;
         const std::uint64_t generation = asked_;
-        for (Pending& p : pending_) batch.push_back(std::move(p));
-        pending_.clear();
+        std::vector<Pending> handed;
+        handed.swap(pending_);
         const std::int64_t target = removeThrough_;
-        // Appends go on in the other file, so the one just taken can be emptied after the commit.
+        // Appends go on in the other file, so the one taken can be read here and emptied after the
+        // commit.
         if (journal_ && otherEmpty_ && sizes_[current_] > 0) {
             current_ ^= 1;
             otherEmpty_ = false;
         }
         const int taken = current_ ^ 1;  // not written by appends while the lock is free
-        const bool emptyTaken = journal_ && !otherEmpty_;
+        const bool readTaken = journal_ && !otherEmpty_;
         const std::int64_t removedBefore = removed_;
         lock.unlock();
 
+        for (Pending& p : handed) carry.push_back(std::move(p));
+        handed.clear();
         std::string error;
+        journal::Contents contents;
+        if (readTaken) {
+            contents = journal::read(paths[taken]);
+            if (contents.state != journal::Contents::State::Clean)
+                error = "its journal " + paths[taken].string() + " changed under it (" + contents.problem + ")";
+        }
         bool ok = true;
-        if (!batch.empty() || target > removedBefore) {
+        if (!carry.empty() || !contents.records.empty() || target > removedBefore) {
             std::vector<std::pair<std::int64_t, std::string_view>> rows;
-            rows.reserve(batch.size());
-            for (const Pending& p : batch) rows.emplace_back(p.seq, bodyOfRecord(p.record));
+            rows.reserve(carry.size() + contents.records.size());
+            for (const journal::Record& r : contents.records) rows.emplace_back(r.seq, r.body);
+            for (const Pending& p : carry) rows.emplace_back(p.seq, bodyOfRecord(p.record));
             ok = insertAndRemove(db_, rows, target > removedBefore ? target : 0, error);
         }
-        // Every record of the file not being appended to was taken before this commit.
+        // Every record of the file taken is committed now; one that read wrong is kept for the
+        // next run's replay, which moves it aside.
         bool emptied = false;
-        if (ok && emptyTaken) {
+        if (ok && readTaken && error.empty()) {
             emptied = ::ftruncate(fds_[taken], 0) == 0;
-            if (!emptied) error = std::string("cannot empty the journal: ") + std::strerror(errno);
+            if (!emptied) error = std::string("cannot empty its journal: ") + std::strerror(errno);
         }
+        if (ok) carry.clear();
 
         lock.lock();
         if (ok) {
-            batch.clear();
             removed_ = std::max(removed_, target);
             if (emptied) {
                 sizes_[taken] = 0;
                 otherEmpty_ = true;
             }
             done_ = generation;
-            failing = false;
+            if (!error.empty() && !failing) failure_ = error;
+            failing = !error.empty();
         } else {
             // Once per outage.
             if (!failing) failure_ = error;
             failing = true;
         }
-        if (!error.empty() && ok) failure_ = error;
         moved_.notify_all();
     }
 }
