@@ -41,7 +41,7 @@ std::string randomOrigin() {
     return out;
 }
 
-// The common entry (plain text, fields empty or small) written straight as the text the JSON
+// The common entry (plain text, no fields, no precondition) written straight as the text the JSON
 // library would give, which is most of a post's cost otherwise; false leaves it to the library.
 bool plainString(std::string& out, const std::string& s) {
     for (unsigned char c : s)
