@@ -86,16 +86,20 @@ private:
     std::string origin_;     // random, made with the file: the prefix of every entry id
     std::int64_t nextSeq_ = 1;
     std::deque<OutboxEntry> entries_;
+    // Opening's, before the mover starts.
+    bool journalBlocked_ = false;      // damaged and not moved aside: not appended to
+    bool journalClean_ = false;        // all it held is in the file
+    std::vector<Pending> unreplayed_;  // the replay's records its commit did not take
 
-    // Shared with the mover, under mutex_.
+    // Shared with the mover, under mutex_ (the file descriptors never change once it runs).
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable moved_;
     int fds_[2] = {-1, -1};       // the journal files
     int current_ = 0;             // the one appends go to
     bool otherEmpty_ = true;      // the other one holds nothing: the mover may switch to it
-    std::uintmax_t sizes_[2] = {0, 0};
-    std::vector<Pending> pending_;       // appended since the mover last took them
+    std::uintmax_t sizes_[2] = {0, 0};   // bytes of whole records in each
+    std::vector<Pending> pending_;       // not in the journal: handed to the mover
     std::int64_t removeThrough_ = 0;     // asked for
     std::uint64_t asked_ = 0;            // flush generations
     std::uint64_t done_ = 0;
@@ -103,9 +107,6 @@ private:
     std::int64_t removed_ = 0;           // committed
     std::string failure_;                // the mover's, logged on this thread
     bool journal_ = false;               // usable
-    bool journalBlocked_ = false;        // damaged and not moved aside: not appended to
-    bool journalClean_ = false;          // all it held is in the file
-    std::vector<Pending> unreplayed_;    // the replay's records its commit did not take
     std::thread mover_;
 };
 
