@@ -1,7 +1,8 @@
 // Analytics: what a post costs the main thread, and draining a queue into Cloud Firestore.
 //
 // BM_PostEvent: FlurryEventsHandler::PostEvent on the main thread, one call timed at a time (p50,
-// p99, max); each call formats the day, builds the write and appends it durably to the outbox.
+// p99, max); each call formats the day, builds the write and appends it durably to the outbox (one
+// write(2) to its journal; the outbox's thread moves it into SQLite).
 // Baseline: a plain call of a function that does nothing the optimiser can drop (BM_Bare_Call).
 //
 // BM_Drain: 10 000 posts queued in the outbox, drained into the Firestore emulator by the engine's

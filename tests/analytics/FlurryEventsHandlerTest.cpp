@@ -187,16 +187,22 @@ TEST_F(Facade, PostsBeforeTheStoreIsReadyAreKeptAndCounted) {
     EXPECT_TRUE(facade().client()->outbox().entries().empty());
 }
 
+constexpr const char* kOutboxCompanions[] = {"-wal", "-posts-1", "-posts-2"};
+
 // Left in the outbox when the run ended (the store never came up), posts go out in the next run,
 // and are registered then.
+
 TEST_F(Facade, PostsLeftQueuedByAnEndedRunAreCountedAndRegisteredInTheNext) {
     const std::filesystem::path keep = testing_support::makeTempDir("analytics-keep");
     {
         open("Quiet");
         at("2025-03-07 10:00:00");
         facade().PostEvent(GameEvent::HomeBtn, 2, EventParameter::Select);
+        // The outbox's files are copied while it is open: its mover must not be halfway through
+        // moving the post from the journal into the file.
+        ASSERT_TRUE(facade().client()->flush());
         std::filesystem::copy_file(t->dataDir() / FlurryEventsHandler::kOutboxFile, keep / "outbox");
-        for (const char* suffix : {"-wal"})
+        for (const char* suffix : kOutboxCompanions)
             if (std::filesystem::exists(t->dataDir() / (std::string(FlurryEventsHandler::kOutboxFile) + suffix)))
                 std::filesystem::copy_file(t->dataDir() / (std::string(FlurryEventsHandler::kOutboxFile) + suffix),
                                            keep / (std::string("outbox") + suffix));
@@ -204,9 +210,10 @@ TEST_F(Facade, PostsLeftQueuedByAnEndedRunAreCountedAndRegisteredInTheNext) {
     t.reset();
     t = std::make_unique<TestEngine>(fixtures(), "analytics");
     std::filesystem::copy_file(keep / "outbox", t->dataDir() / FlurryEventsHandler::kOutboxFile);
-    if (std::filesystem::exists(keep / "outbox-wal"))
-        std::filesystem::copy_file(keep / "outbox-wal",
-                                   t->dataDir() / (std::string(FlurryEventsHandler::kOutboxFile) + "-wal"));
+    for (const char* suffix : kOutboxCompanions)
+        if (std::filesystem::exists(keep / (std::string("outbox") + suffix)))
+            std::filesystem::copy_file(keep / (std::string("outbox") + suffix),
+                                       t->dataDir() / (std::string(FlurryEventsHandler::kOutboxFile) + suffix));
     std::filesystem::remove_all(keep);
     open("Quiet");
     drain();

@@ -99,6 +99,7 @@ TEST_F(OutboxTest, EntriesDrainInOrderInCommitsOfAtMost500WritesOnePerFrame) {
     for (int i = 0; i < 600; ++i) ASSERT_EQ(sent[i], std::to_string(i) + ":OK");
     EXPECT_EQ(counts(), (json{{"Level", {{"0", 150}, {"1", 150}, {"2", 150}, {"3", 150}}}}));
     EXPECT_TRUE(client->outbox().entries().empty());
+    ASSERT_TRUE(client->flush());
     EXPECT_TRUE(Outbox(outboxFile, folder.log).entries().empty()) << "sent entries stay in the file";
 }
 

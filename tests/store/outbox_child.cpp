@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
         client.enqueue({w}, "LevelComplete");
         // Every few posts a frame: some commits are answered, one is left in flight.
         if (i % 7 == 0) client.step(now += 1.0 / 60);
+        // The removals of what was answered reach the file; the last posts are in the journal,
+        // maybe moved into the file, maybe not.
+        if (i == posts - 5) client.flush();
     }
     std::printf("queued\n");
     std::fflush(stdout);

@@ -32,9 +32,12 @@ void StoreClient::enqueue(std::vector<Write> writes, std::string note) {
 
 void StoreClient::step(double now) {
     now_ = now;
-    if (!backend_) return;
-    backend_->poll();
-    if (!inFlight_ && now_ >= retryAt_) send(now);
+    if (backend_) {
+        backend_->poll();
+        if (!inFlight_ && now_ >= retryAt_) send(now);
+    }
+    // Last: what this frame appended and removed goes to the outbox's file off this thread.
+    outbox_.poll();
 }
 
 void StoreClient::send(double now) {

@@ -1,11 +1,11 @@
 #pragma once
 // The document-store client: a backend (null until it is ready), the durable outbox in front of it,
-// and transactions. Everything runs on the main thread; `step(now)` is called once per frame with
-// the engine's real time and does a bounded amount of work.
+// and transactions. Everything runs on the main thread but the outbox's file work (Outbox.h);
+// `step(now)` is called once per frame with the engine's real time and does a bounded amount of work.
 //
-// Queued writes. `enqueue` appends an entry to the outbox before it returns and the drain sends the
-// entries in order, one commit in flight at a time, as many entries per commit as fit in
-// kMaxWritesPerCommit. A transient failure sends the same commit again after a back-off (1 s,
+// Queued writes. `enqueue` appends an entry to the outbox durably before it returns (one write to
+// its journal, Outbox.h) and the drain sends the entries in order, one commit in flight at a time,
+// as many entries per commit as fit in kMaxWritesPerCommit. A transient failure sends the same commit again after a back-off (1 s,
 // doubling, at most 60 s of real time); a permanent one ends that entry with one error in the log.
 //
 // No entry counts twice. Each commit also creates, for each of its entries, a receipt document
@@ -65,6 +65,8 @@ public:
     void step(double now);
 
     const Outbox& outbox() const { return outbox_; }
+    // Waits until what was queued and sent so far is committed to the outbox's file (Outbox::flush).
+    bool flush(double seconds = 10) { return outbox_.flush(seconds); }
     bool sending() const { return inFlight_; }
     // Seconds of real time the drain waits before the next attempt; 0 when not backing off.
     double backoff() const { return backoff_; }
