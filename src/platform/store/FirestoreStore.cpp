@@ -12,6 +12,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/core/Clock.h"
+
 namespace store {
 
 using nlohmann::json;
@@ -63,16 +65,6 @@ bool simpleName(const std::string& s) {
     for (unsigned char c : s)
         if (!(std::isalnum(c) || c == '_') || c >= 0x80) return false;
     return true;
-}
-
-// Days since 1970-01-01 of a civil date (Howard Hinnant's algorithm).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 std::string base64Url(const unsigned char* data, std::size_t size) {
@@ -161,30 +153,17 @@ std::optional<std::int64_t> parseTimestamp(const std::string& t) {
             nanos += (t[at] - '0') * scale;
     }
     if (at + 1 != t.size() || t[at] != 'Z') return std::nullopt;
-    const std::int64_t seconds = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
-                                 h * 3600 + mi * 60 + s;
+    const std::int64_t seconds = engine::DateTime{y, mo, d, h, mi, s}.toSeconds();
     return seconds * 1'000'000'000 + nanos;
 }
 
 std::string formatTimestamp(std::int64_t nanos) {
     std::int64_t seconds = nanos / 1'000'000'000, frac = nanos % 1'000'000'000;
     if (frac < 0) frac += 1'000'000'000, --seconds;
-    std::int64_t days = seconds / 86400, rest = seconds % 86400;
-    if (rest < 0) rest += 86400, --days;
-    // Civil date from days (the inverse of daysFromCivil).
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
+    const engine::DateTime at = engine::DateTime::fromSeconds(seconds);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%09lldZ", static_cast<long long>(y), m, d,
-                  static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
-                  static_cast<long long>(rest % 60), static_cast<long long>(frac));
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%09lldZ", at.year, at.month, at.day, at.hour,
+                  at.minute, at.second, static_cast<long long>(frac));
     return buf;
 }
 
