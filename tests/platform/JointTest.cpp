@@ -42,7 +42,7 @@ TEST_F(Joints, AFixedJointHoldsItsWeightUntilItsBreakForceIsLessThanTheWeight) {
         bool holds;
     };
     // 10 kg weighs 98.1 N.
-    for (const Case c : {Case{std::numeric_limits<float>::infinity(), true}, Case{500, true}, Case{50, false}}) {
+    for (const Case c : {Case{Joint::kUnbreakable, true}, Case{500, true}, Case{50, false}}) {
         SCOPED_TRACE(c.breakForce);
         GameObject* o = weight({0, 5, 0});
         auto* joint = o->addComponent<FixedJoint>();

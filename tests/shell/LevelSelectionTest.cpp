@@ -56,6 +56,13 @@ struct Selection : ::testing::Test {
     std::string text(const std::string& path) { return find(path)->getComponent<Text>()->text; }
     std::string caption() { return text(kPanel + "WatchVideoButton/Label"); }
     Preferences& prefs() { return t.engine().prefs(); }
+    // The index of the last level offered, from a visit whose preferences are then forgotten.
+    int lastLevel() {
+        open();
+        const int last = static_cast<int>(pager().levelsArray.size()) - 1;
+        prefs().deleteAll();
+        return last;
+    }
 };
 
 TEST(PagerFirstLevel, HighestUnlockedElseAfterTheLastPlayedWrapping) {
@@ -85,7 +92,9 @@ TEST_F(Selection, OpensOnTheFirstLevelOfEachSituation) {
         int lastPlayed;  // -1: key absent
         int shown;
     };
-    for (const Case c : {Case{-1, -1, 0}, Case{1, 0, 1}, Case{5, 5, 0}, Case{5, 0, 1}}) {
+    const int last = lastLevel();
+    ASSERT_GE(last, 2);
+    for (const Case c : {Case{-1, -1, 0}, Case{1, 0, 1}, Case{last, last, 0}, Case{last, 0, 1}}) {
         if (c.unlocked >= 0) prefs().setInt("UnlockedLevelsCount", c.unlocked);
         if (c.lastPlayed >= 0) prefs().setInt("LastPlayedLevel", c.lastPlayed);
         prefs().setInt("SelectedLevel", 6);
@@ -198,8 +207,9 @@ TEST_F(Selection, WithoutTheLaterLayersTheVideoButtonAndStartDoNoHarm) {
 }
 
 TEST_F(Selection, StartingALevelStoresItAndGoesThroughLoadingToGamePlay) {
+    const int last = lastLevel();
     withLaterLayers();
-    prefs().setInt("UnlockedLevelsCount", 5);
+    prefs().setInt("UnlockedLevelsCount", last);
     prefs().setInt("LastPlayedLevel", 0);
     open();  // every level unlocked: the one after the last played
     press(kPanel + "NextButton");

@@ -8,7 +8,6 @@
 // newton-metres) to hold it: Bullet's breaking impulse, the smaller of the two times the step.
 // A broken joint is released at once, writes "Joint broke: OBJECT (CLASS)" to the log, and its
 // component is destroyed at the end of the frame, as the usual engines do.
-#include <limits>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -24,8 +23,10 @@ class Joint : public Component {
 public:
     Ref<Rigidbody> connectedBody;  // null: the world
     Vec3 anchor;                   // in the object's local space
-    float breakForce = std::numeric_limits<float>::infinity();
-    float breakTorque = std::numeric_limits<float>::infinity();
+    // Newtons and newton-metres; the default (1e30) never breaks. Infinity has no form in a scene file.
+    static constexpr float kUnbreakable = 1e30f;
+    float breakForce = kUnbreakable;
+    float breakTorque = kUnbreakable;
 
     enum class Kind { Fixed, Hinge };
     virtual Kind kind() const = 0;
