@@ -90,7 +90,7 @@ void ShootingWithRaycast::update() {
 
 void ShootingWithRaycast::throwBall() {
     throwing::fireTrigger(player.get(), throwTrigger);
-    engine::GameObject* hit = throwing::aim(ballInstantiatingPos.get(), kAimRange);
+    engine::GameObject* hit = throwing::aim(ballInstantiatingPos.get(), kAimRange, balls_);
     if (!hit) return;
     startRoutine(launchAfter(kLaunchDelay));
     startRoutine(checkAfter(hit, kCheckDelay));
@@ -99,7 +99,7 @@ void ShootingWithRaycast::throwBall() {
 engine::Routine ShootingWithRaycast::launchAfter(double delay) {
     co_await engine::WaitForSeconds{delay};
     throwing::playClip(Air_Push);
-    throwing::launch(ball.get(), ballInstantiatingPos.get(), ballThrowingSpeed, timeAfterBallDisappers);
+    throwing::launch(ball.get(), ballInstantiatingPos.get(), ballThrowingSpeed, timeAfterBallDisappers, balls_);
 }
 
 engine::Routine ShootingWithRaycast::checkAfter(engine::Ref<engine::GameObject> hit, double delay) {

@@ -82,5 +82,6 @@ private:
     bool throwButtonInteractable() const;
 
     bool throwRequested_ = false;
+    std::vector<engine::Ref<engine::GameObject>> balls_;  // launched, not yet gone
     bool won_ = false;
 };

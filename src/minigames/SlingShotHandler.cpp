@@ -43,6 +43,7 @@ void SlingShotHandler::start() {
     }
     if (targetCount < 1) engine::log().error("SlingShotHandler: targetCount must be at least 1; the level can't be won");
     if (sound) sound->setActive(false);
+    player_ = throwing::findPlayer();
     showCounts();
 }
 
@@ -60,10 +61,10 @@ void SlingShotHandler::update() {
 }
 
 void SlingShotHandler::shoot() {
-    engine::GameObject* hit = throwing::aim(ballInstantiatingPos.get(), kAimRange);
+    engine::GameObject* hit = throwing::aim(ballInstantiatingPos.get(), kAimRange, balls_);
     if (!hit) return;  // aimed at nothing: no shot is used
     throwing::playClip(Air_Push);
-    throwing::fireTrigger(throwing::findPlayer(), throwTrigger);
+    throwing::fireTrigger(player_.get(), throwTrigger);
     if (currentBallsCount >= totalBallsCount) {
         if (GameController* controller = GameController::Instance.get()) controller->levelFailed();
         return;
@@ -82,7 +83,7 @@ void SlingShotHandler::shoot() {
 
 engine::Routine SlingShotHandler::launchAfter(double delay) {
     co_await engine::WaitForSeconds{delay};
-    throwing::launch(ball.get(), ballInstantiatingPos.get(), ballThrowingSpeed, timeAfterBallDisappers);
+    throwing::launch(ball.get(), ballInstantiatingPos.get(), ballThrowingSpeed, timeAfterBallDisappers, balls_);
 }
 
 engine::Routine SlingShotHandler::shatterAfter(engine::Ref<engine::GameObject> target, double delay) {

@@ -59,6 +59,8 @@ private:
     void showCounts();
 
     bool throwRequested_ = false;
+    std::vector<engine::Ref<engine::GameObject>> balls_;  // launched, not yet gone
     bool won_ = false;
+    engine::Ref<engine::GameObject> player_;  // found once, before the first frame
     std::vector<engine::Ref<engine::GameObject>> pending_;  // targets hit, not shattered yet
 };

@@ -15,24 +15,33 @@
 
 namespace throwing {
 
-engine::GameObject* aim(engine::GameObject* spawn, float range) {
+engine::GameObject* aim(engine::GameObject* spawn, float range, const Balls& inFlight) {
     if (!spawn) return nullptr;
     engine::PhysicsWorld& physics = engine::physics();
     physics.syncTransforms();
     engine::RaycastHit hit;
-    if (!physics.raycast(spawn->transform().position(), spawn->transform().forward(), range, hit)) return nullptr;
+    const auto isBall = [&](const engine::GameObject& o) {
+        for (const auto& ball : inFlight)
+            if (ball.get() == &o) return true;
+        return false;
+    };
+    const bool met = inFlight.empty()
+                         ? physics.raycast(spawn->transform().position(), spawn->transform().forward(), range, hit)
+                         : physics.raycast(spawn->transform().position(), spawn->transform().forward(), range, hit, isBall);
+    if (!met) return nullptr;
     return hit.collider ? hit.collider->gameObject() : nullptr;
 }
 
-engine::GameObject* launch(engine::GameObject* ballTemplate, engine::GameObject* spawn, float speed, float lifetime) {
-    if (!ballTemplate || !spawn) return nullptr;
+void launch(engine::GameObject* ballTemplate, engine::GameObject* spawn, float speed, float lifetime, Balls& inFlight) {
+    std::erase_if(inFlight, [](const auto& ball) { return !ball; });
+    if (!ballTemplate || !spawn) return;
     engine::World& world = engine::world();
     engine::GameObject* copy =
         world.instantiate(*ballTemplate, spawn->transform().position(), spawn->transform().rotation());
     if (auto* body = copy->getComponent<engine::Rigidbody>())
         body->addForce(spawn->transform().forward() * (speed * 100), engine::ForceMode::Force);
     world.destroy(copy, lifetime);
-    return copy;
+    inFlight.emplace_back(copy);
 }
 
 bool isBodyTagged(const engine::GameObject* object, const std::string& tag) {

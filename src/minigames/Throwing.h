@@ -2,6 +2,7 @@
 // What both aiming games share: the aiming ray from the spawn point, the ball's launch and the
 // player's throw trigger.
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Asset.h"
@@ -9,11 +10,15 @@
 
 namespace throwing {
 
+// The balls a game has launched and not yet lost, which its aiming ray sees through.
+using Balls = std::vector<engine::Ref<engine::GameObject>>;
+
 // The object the aiming ray from `spawn` along its forward direction meets within `range`, or null.
-engine::GameObject* aim(engine::GameObject* spawn, float range);
+engine::GameObject* aim(engine::GameObject* spawn, float range, const Balls& inFlight);
 // A copy of the ball template at the spawn point with its rotation, pushed along the spawn point's
-// forward direction with a force of `speed` × 100 and destroyed `lifetime` seconds later.
-engine::GameObject* launch(engine::GameObject* ballTemplate, engine::GameObject* spawn, float speed, float lifetime);
+// forward direction with a force of `speed` × 100 and destroyed `lifetime` seconds later; kept in
+// `inFlight` (whose gone balls are dropped) until then.
+void launch(engine::GameObject* ballTemplate, engine::GameObject* spawn, float speed, float lifetime, Balls& inFlight);
 // Whether `object` has a rigid body and carries `tag` (an empty tag matches nothing).
 bool isBodyTagged(const engine::GameObject* object, const std::string& tag);
 // The player of the open level: the object with the tag table's player tag.

@@ -160,6 +160,18 @@ TEST_F(Range, TheBallIsLaunchedAlongTheAimHalfASecondAfterTheShotAndGoesAfterIts
     EXPECT_FALSE(find("Ball"));
 }
 
+TEST_F(Range, TheAimingRaySeesPastAStoneInFlight) {
+    std::string error;
+    GameObject* stone = t.engine().loader().prototype("Stone", &error);
+    ASSERT_TRUE(stone) << error;
+    sling().ball = stone;  // solid, unlike the fixture's ball
+    shootAt("Yard/GlassMiddle");
+    runFor(0.7);  // the stone left 0.2 s ago along the line to the pane behind
+    ASSERT_TRUE(find("Stone"));
+    shootAt("Yard/GlassFar");
+    EXPECT_EQ(text("Hud/Hits"), "2 / 3");
+}
+
 TEST_F(Range, TheKeyboardsKThrowsToo) {
     aim(find("Yard/GlassLeft")->transform().position());
     t.engine().input().pressKey('k');

@@ -910,6 +910,11 @@ void PhysicsWorld::breakJoints() {
 }
 
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out, bool includeTriggers) {
+    return raycast(origin, direction, maxDistance, out, {}, includeTriggers);
+}
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out,
+                           const std::function<bool(const GameObject&)>& skip, bool includeTriggers) {
     out = {};
     float length = direction.length();
     if (!bullet_ || !(length > 0) || !(maxDistance > 0) || !finite(origin) || !std::isfinite(length)) return false;
@@ -921,8 +926,18 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
         using ClosestRayResultCallback::ClosestRayResultCallback;
         bool triggers = false;
         int child = -1;
+        const std::function<bool(const GameObject&)>* skip = nullptr;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            if (!triggers && isTriggerObject(static_cast<const btCollisionObject*>(proxy->m_clientObject))) return false;
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!triggers && isTriggerObject(o)) return false;
+            if (*skip) {
+                const GameObject* owner = nullptr;
+                if (o->getUserIndex() == kColliderObject)
+                    owner = static_cast<const ColliderState*>(o->getUserPointer())->collider->gameObject();
+                else if (o->getUserIndex() == kBodyObject)
+                    owner = static_cast<const BodyState*>(o->getUserPointer())->rb->gameObject();
+                if (owner && (*skip)(*owner)) return false;
+            }
             return ClosestRayResultCallback::needsCollision(proxy);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -934,6 +949,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     btVector3 from = toBt(origin), to = toBt(origin + dir * reach);
     Nearest cb(from, to);
     cb.triggers = includeTriggers;
+    cb.skip = &skip;
     bullet_->world.rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
     ColliderState* s = resolve<ColliderState, BodyState>(cb.m_collisionObject, cb.child);

@@ -27,6 +27,7 @@
 // Bullet in step 2 and, when broken there, are released and logged before the poses are written
 // back; a body leaving the world releases the joints on it first.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,10 @@ public:
     void syncTransforms();
     // The nearest collider the ray meets within maxDistance; triggers only when asked.
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out, bool includeTriggers = false);
+    // The same, passing through every collider whose object (a body's object, for its colliders)
+    // `skip` names: an aiming ray that sees past the thrower's own balls in flight.
+    bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out,
+                 const std::function<bool(const GameObject&)>& skip, bool includeTriggers = false);
     // Every collider touching the sphere, each once, in the order they joined the world.
     std::vector<Collider*> overlapSphere(Vec3 center, float radius, bool includeTriggers = false);
 
