@@ -372,9 +372,24 @@ if [[ " ${programs[*]} " == *" bench_characters "* ]]; then
     done
 fi
 
+if [[ " ${programs[*]} " == *" bench_minigames "* ]]; then
+    header "Slingshot (us; baseline: the idle frame of the same scene, no shot)"
+    run="BM_Slingshot_Shot/1/iterations:200"
+    idle="BM_Slingshot_Shot/0/iterations:200"
+    base=$(value bench_minigames "$idle" other_frame_us)
+    v=$(value bench_minigames "$run" shot_frame_us)
+    row "frame of the shot (aiming ray, counters)" "$(fmt "$v")" "$(fmt "$base")" "$(ratio "$v" "$base")" ""
+    v=$(value bench_minigames "$run" shatter_frame_us)
+    row "frame of the shattering (pane, particles, stone)" "$(fmt "$v")" "$(fmt "$base")" "$(ratio "$v" "$base")" ""
+    v=$(value bench_minigames "$run" other_frame_us)
+    row "frames between, stones in flight" "$(fmt "$v")" "$(fmt "$base")" "$(ratio "$v" "$base")" ""
+    v=$(value bench_minigames "$run" shot_us)
+    row "a whole shot, 40 frames" "$(fmt "$v")" "$(fmt "$(value bench_minigames "$idle" shot_us)")" "$(ratio "$v" "$(value bench_minigames "$idle" shot_us)")" "report only"
+fi
+
 # --- anything else: every run as it came ---
 for p in "${programs[@]}"; do
-    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics | bench_window | bench_promotion | bench_characters | bench_disco) continue ;; esac
+    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics | bench_window | bench_promotion | bench_characters | bench_disco | bench_minigames) continue ;; esac
     echo
     echo "$p"
     jq -r '.benchmarks[] | select((.aggregate_name // "median") == "median")

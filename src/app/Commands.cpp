@@ -326,6 +326,39 @@ Action back(Args&) {
     };
 }
 
+// A keyboard letter key, down during the next frame (the aiming games' throw key is K).
+Action key(Args& a) {
+    std::string name = a.word("KEY");
+    if (name.size() != 1 || !engine::Input::isKey(name[0])) throw ArgError("KEY is one letter, A to Z: '" + name + "'");
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return [letter](ScriptRunner& r) {
+        r.transcript().event(std::string("key: ") + letter + " pressed");
+        r.engine().input().pressKey(letter);
+        return Status::Continue;
+    };
+}
+
+// Turns the object at PATH (an aiming game's spawn point) so that its forward direction points at
+// the object at TARGET, without roll.
+Action aim(Args& a) {
+    std::string path = a.word("PATH");
+    std::string target = a.word("TARGET");
+    return [path, target](ScriptRunner& r) {
+        GameObject* o = findObject(r.engine().world(), path);
+        GameObject* t = findObject(r.engine().world(), target);
+        if (!o) return r.fail("aim " + path + " refused: no object at that path");
+        if (!t) return r.fail("aim " + path + " refused: no object at " + target);
+        const engine::Vec3 d = t->transform().position() - o->transform().position();
+        const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+        if (flat == 0 && d.y == 0) return r.fail("aim " + path + " refused: " + target + " is at the same place");
+        constexpr float kDegrees = 57.29577951308232f;
+        const engine::Vec3 euler{-std::atan2(d.y, flat) * kDegrees, std::atan2(d.x, d.z) * kDegrees, 0};
+        o->transform().setRotation(engine::Quat::fromEuler(euler));
+        r.transcript().event("aim: " + path + " at " + target);
+        return Status::Continue;
+    };
+}
+
 Action wait(Args& a) {
     double seconds = a.seconds("SECONDS");
     return [seconds](ScriptRunner& r) {
@@ -923,6 +956,9 @@ const std::vector<Command>& commands() {
          tap},
         {"call", "call PATH COMPONENT.OPERATION [ARG]", "call a registered operation; ARG is a JSON literal", call},
         {"back", "back", "press the device back key (down during the next frame)", back},
+        {"key", "key KEY", "press a keyboard letter key (down during the next frame; K throws in the aiming games)",
+         key},
+        {"aim", "aim PATH TARGET", "turn the object at PATH so its forward direction points at TARGET", aim},
         {"wait", "wait SECONDS", "run frames until SECONDS of game time have passed", wait},
         {"wait-real", "wait-real SECONDS", "run frames until SECONDS of real time have passed", waitReal},
         {"frames", "frames N", "run N frames", frames},

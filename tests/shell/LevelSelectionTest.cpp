@@ -56,6 +56,13 @@ struct Selection : ::testing::Test {
     std::string text(const std::string& path) { return find(path)->getComponent<Text>()->text; }
     std::string caption() { return text(kPanel + "WatchVideoButton/Label"); }
     Preferences& prefs() { return t.engine().prefs(); }
+    // The index of the last level offered, from a visit whose preferences are then forgotten.
+    int lastLevel() {
+        open();
+        const int last = static_cast<int>(pager().levelsArray.size()) - 1;
+        prefs().deleteAll();
+        return last;
+    }
 };
 
 TEST(PagerFirstLevel, HighestUnlockedElseAfterTheLastPlayedWrapping) {
@@ -202,6 +209,7 @@ TEST_F(Selection, WithoutTheLaterLayersTheVideoButtonAndStartDoNoHarm) {
 }
 
 TEST_F(Selection, StartingALevelStoresItAndGoesThroughLoadingToGamePlay) {
+    const int last = lastLevel();
     withLaterLayers();
     open();
     prefs().setInt("UnlockedLevelsCount", static_cast<int>(pager().levelsArray.size()) - 1);

@@ -1,6 +1,7 @@
 #pragma once
 // Device input that components poll in their updates. The device back key (Escape on a desktop)
-// reads as down during exactly one frame after it is pressed. The on-screen stick is a held state:
+// reads as down during exactly one frame after it is pressed, as do the letter keys of a keyboard
+// (the throw key K). The on-screen stick is a held state:
 // it reads the same every frame until it is moved or released.
 #include <cmath>
 
@@ -13,6 +14,11 @@ class Input {
 public:
     void pressBack() { backPending_ = true; }
     bool backKeyDown() const { return backDown_; }
+
+    // Letter keys, either case; anything else is no key and never reads as down.
+    void pressKey(char letter) { keysPending_ |= keyBit(letter); }
+    bool keyDown(char letter) const { return (keysDown_ & keyBit(letter)) != 0; }
+    static bool isKey(char letter) { return keyBit(letter) != 0; }
 
     // Where the player holds the stick: x to the right, y away from the player. A stick is round:
     // held beyond its rim it reads at the rim in the same direction. Not-a-number reads as released.
@@ -42,9 +48,18 @@ public:
     void beginFrame() {
         backDown_ = backPending_;
         backPending_ = false;
+        keysDown_ = keysPending_;
+        keysPending_ = 0;
     }
 
 private:
+    static unsigned keyBit(char letter) {
+        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        return letter >= 'A' && letter <= 'Z' ? 1u << (letter - 'A') : 0u;
+    }
+
+    unsigned keysPending_ = 0;
+    unsigned keysDown_ = 0;
     bool backPending_ = false;
     bool backDown_ = false;
     Vec2 stick_;

@@ -9,6 +9,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Rigidbody.h"
@@ -112,6 +113,15 @@ struct PhysicsWorld::BodyState {
     float reportedMass = 1;  // the last bad mass logged
     Vec3 velocityBefore;      // at the start of the step: a collision reports the approach speed
     Pose pose;                // the transform's pose as last written (dynamic) or taken (kinematic)
+};
+
+struct PhysicsWorld::JointState {
+    Joint* joint = nullptr;
+    std::size_t index = 0;  // in joints_
+    std::unique_ptr<btTypedConstraint> constraint;  // while holding
+    btRigidBody* a = nullptr;  // the bodies it holds (b: the fixed body for the world)
+    btRigidBody* b = nullptr;
+    float threshold = -1;  // breaking impulse as applied
 };
 
 struct PhysicsWorld::Pair {
@@ -251,6 +261,12 @@ PhysicsWorld::PhysicsWorld(World& world, Log& log) : world_(world), log_(log) {}
 
 PhysicsWorld::~PhysicsWorld() {
     // Objects go before the engine's physics; whatever is left is unhooked, not touched.
+    for (auto& j : joints_) {
+        releaseJoint(*j);
+        j->joint->state_ = nullptr;
+        j->joint->world_ = nullptr;
+    }
+    joints_.clear();
     for (auto& s : colliders_) {
         if (s->object) bullet_->world.removeCollisionObject(s->object.get());
         s->collider->state_ = nullptr;
@@ -481,6 +497,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb, bool quiet) {
         attach(*s);
     }
     b->solids.clear();
+    releaseJointsOf(*b);
     if (b->inWorld) bullet().world.removeRigidBody(b->body.get());
     std::size_t i = b->index;
     if (i + 1 != bodies_.size()) {
@@ -639,8 +656,10 @@ void PhysicsWorld::step(double dt) {
         }
     }
     for (std::size_t i = 0; i < colliders_.size(); ++i) syncCollider(*colliders_[i]);
+    for (auto& j : joints_) syncJoint(*j, dt);
     for (auto& b : bodies_) b->velocityBefore = fromBt(b->body->getLinearVelocity());
     bullet_->world.stepSimulation(btScalar(dt), 0, btScalar(dt));
+    breakJoints();
     for (auto& b : bodies_) writeBack(*b);
     collectPairs();
     dispatch();
@@ -797,7 +816,105 @@ void PhysicsWorld::deliver(Event& e) {
 
 // --- queries ---
 
+// --- joints ---
+
+void PhysicsWorld::addJoint(Joint& j) {
+    if (j.state_) return;
+    auto owned = std::make_unique<JointState>();
+    owned->joint = &j;
+    owned->index = joints_.size();
+    j.state_ = owned.get();
+    joints_.push_back(std::move(owned));
+}
+
+void PhysicsWorld::removeJoint(Joint& j) {
+    JointState* s = j.state_;
+    if (!s) return;
+    releaseJoint(*s);
+    j.state_ = nullptr;
+    std::size_t i = s->index;
+    if (i + 1 != joints_.size()) {
+        std::swap(joints_[i], joints_.back());
+        joints_[i]->index = i;
+    }
+    joints_.pop_back();
+}
+
+bool PhysicsWorld::isHolding(const JointState& s) const { return s.constraint && s.constraint->isEnabled(); }
+
+void PhysicsWorld::releaseJoint(JointState& s) {
+    if (s.constraint && bullet_) bullet_->world.removeConstraint(s.constraint.get());
+    s.constraint.reset();
+    s.a = s.b = nullptr;
+}
+
+void PhysicsWorld::releaseJointsOf(const BodyState& b) {
+    for (auto& j : joints_)
+        if (j->a == b.body.get() || j->b == b.body.get()) releaseJoint(*j);
+}
+
+// Takes hold when both bodies are in the world (again, or other ones), from their poses now.
+void PhysicsWorld::syncJoint(JointState& s, double dt) {
+    Joint& j = *s.joint;
+    auto live = [](const Rigidbody* rb) -> btRigidBody* {
+        const BodyState* st = rb ? rb->state_ : nullptr;
+        return st && st->inWorld ? st->body.get() : nullptr;
+    };
+    const Rigidbody* own = j.gameObject()->getComponent<Rigidbody>();
+    btRigidBody* a = live(own);
+    // A connected body once set and now gone holds nothing: the part is not pinned to the world instead.
+    btRigidBody* b = j.connectedBody.isSet() ? live(j.connectedBody.get()) : &btTypedConstraint::getFixedBody();
+    if (!a || !b || a == b) {
+        releaseJoint(s);
+        return;
+    }
+    const float limit = std::min(j.breakForce, j.breakTorque);
+    const float threshold = std::isnan(limit) || limit < 0 ? 0 : float(limit * dt);
+    if (s.constraint && s.a == a && s.b == b) {
+        if (s.threshold != threshold) s.constraint->setBreakingImpulseThreshold(threshold);
+        s.threshold = threshold;
+        return;
+    }
+    releaseJoint(s);
+    const Transform& t = j.transform();
+    const Vec3 pivot = j.anchor.scaled(t.lossyScale());  // in a's frame (the body's origin is the object's)
+    const btTransform inA(btQuaternion::getIdentity(), toBt(pivot));
+    const btTransform inB = b->getWorldTransform().inverse() * a->getWorldTransform() * inA;
+    if (j.kind() == Joint::Kind::Hinge) {
+        Vec3 axis = j.hingeAxis();
+        if (!finite(axis) || (axis.x == 0 && axis.y == 0 && axis.z == 0)) axis = {1, 0, 0};
+        const btVector3 axisA = toBt(axis).normalized();
+        const btVector3 axisB = inB.getBasis() * axisA;
+        s.constraint = std::make_unique<btHingeConstraint>(*a, *b, inA.getOrigin(), inB.getOrigin(), axisA, axisB);
+    } else {
+        s.constraint = std::make_unique<btFixedConstraint>(*a, *b, inA, inB);
+    }
+    s.constraint->setBreakingImpulseThreshold(threshold);
+    s.threshold = threshold;
+    s.a = a;
+    s.b = b;
+    a->activate(true);
+    if (b != &btTypedConstraint::getFixedBody()) b->activate(true);
+    bullet().world.addConstraint(s.constraint.get(), true);
+}
+
+void PhysicsWorld::breakJoints() {
+    for (auto& s : joints_) {
+        if (!s->constraint || s->constraint->isEnabled()) continue;
+        releaseJoint(*s);
+        Joint& j = *s->joint;
+        j.broken_ = true;
+        log_.info("Joint broke: " + j.gameObject()->name() + " (" + className(j) + ")");
+        world_.destroy(&j);
+    }
+}
+
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out, bool includeTriggers) {
+    return raycast(origin, direction, maxDistance, out, {}, includeTriggers);
+}
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out,
+                           const std::function<bool(const GameObject&)>& skip, bool includeTriggers) {
     out = {};
     float length = direction.length();
     if (!bullet_ || !(length > 0) || !(maxDistance > 0) || !finite(origin) || !std::isfinite(length)) return false;
@@ -809,8 +926,18 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
         using ClosestRayResultCallback::ClosestRayResultCallback;
         bool triggers = false;
         int child = -1;
+        const std::function<bool(const GameObject&)>* skip = nullptr;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            if (!triggers && isTriggerObject(static_cast<const btCollisionObject*>(proxy->m_clientObject))) return false;
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!triggers && isTriggerObject(o)) return false;
+            if (*skip) {
+                const GameObject* owner = nullptr;
+                if (o->getUserIndex() == kColliderObject)
+                    owner = static_cast<const ColliderState*>(o->getUserPointer())->collider->gameObject();
+                else if (o->getUserIndex() == kBodyObject)
+                    owner = static_cast<const BodyState*>(o->getUserPointer())->rb->gameObject();
+                if (owner && (*skip)(*owner)) return false;
+            }
             return ClosestRayResultCallback::needsCollision(proxy);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -822,6 +949,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     btVector3 from = toBt(origin), to = toBt(origin + dir * reach);
     Nearest cb(from, to);
     cb.triggers = includeTriggers;
+    cb.skip = &skip;
     bullet_->world.rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
     ColliderState* s = resolve<ColliderState, BodyState>(cb.m_collisionObject, cb.child);

@@ -22,7 +22,12 @@
 // collider is still alive to be named. Objects being destroyed and objects of a scene that is
 // closing get no messages. Callbacks may destroy objects, disable colliders or add new ones:
 // pairs are collected first and delivered after, and a pair that ended meanwhile is skipped.
+//
+// Joints (Joint.h) take hold in step 1 once both their bodies are in the world, are solved by
+// Bullet in step 2 and, when broken there, are released and logged before the poses are written
+// back; a body leaving the world releases the joints on it first.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +38,7 @@ namespace engine {
 
 class Collider;
 class GameObject;
+class Joint;
 class Log;
 class Rigidbody;
 class World;
@@ -71,11 +77,16 @@ public:
     void syncTransforms();
     // The nearest collider the ray meets within maxDistance; triggers only when asked.
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out, bool includeTriggers = false);
+    // The same, passing through every collider whose object (a body's object, for its colliders)
+    // `skip` names: an aiming ray that sees past the thrower's own balls in flight.
+    bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out,
+                 const std::function<bool(const GameObject&)>& skip, bool includeTriggers = false);
     // Every collider touching the sphere, each once, in the order they joined the world.
     std::vector<Collider*> overlapSphere(Vec3 center, float radius, bool includeTriggers = false);
 
     std::size_t colliderCount() const { return colliders_.size(); }
     std::size_t bodyCount() const { return bodies_.size(); }
+    std::size_t jointCount() const { return joints_.size(); }
 
     // The engine is going away: no more contact messages, while its objects are destroyed.
     void beginShutdown() { shuttingDown_ = true; }
@@ -83,7 +94,9 @@ public:
 private:
     friend class Collider;
     friend class Rigidbody;
+    friend class Joint;
     struct Bullet;
+    struct JointState;
     struct ColliderState;
     struct BodyState;
     struct Pair;
@@ -102,6 +115,13 @@ private:
     Vec3 angularVelocity(const BodyState& b) const;
     void setAngularVelocity(BodyState& b, Vec3 v);
     void addForce(BodyState& b, Vec3 force, ForceMode mode);
+    void addJoint(Joint& j);
+    void removeJoint(Joint& j);
+    bool isHolding(const JointState& s) const;
+    void syncJoint(JointState& s, double dt);
+    void releaseJoint(JointState& s);
+    void releaseJointsOf(const BodyState& b);
+    void breakJoints();
 
     Bullet& bullet();
     BodyState* findOwner(GameObject* object) const;
@@ -123,6 +143,7 @@ private:
     std::unique_ptr<Bullet> bullet_;  // made when the first collider or body arrives
     std::vector<std::unique_ptr<ColliderState>> colliders_;
     std::vector<std::unique_ptr<BodyState>> bodies_;
+    std::vector<std::unique_ptr<JointState>> joints_;
     std::vector<Pair> pairs_;    // touching now, sorted by the sides' join order
     std::vector<Pair> scratch_;  // the pairs being collected; swapped with pairs_
     std::vector<Event> events_;  // being delivered
