@@ -211,8 +211,7 @@ TEST_F(Selection, WithoutTheLaterLayersTheVideoButtonAndStartDoNoHarm) {
 TEST_F(Selection, StartingALevelStoresItAndGoesThroughLoadingToGamePlay) {
     const int last = lastLevel();
     withLaterLayers();
-    open();
-    prefs().setInt("UnlockedLevelsCount", static_cast<int>(pager().levelsArray.size()) - 1);
+    prefs().setInt("UnlockedLevelsCount", last);
     prefs().setInt("LastPlayedLevel", 0);
     open();  // every level unlocked: the one after the last played
     press(kPanel + "NextButton");
