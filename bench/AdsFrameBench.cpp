@@ -11,7 +11,9 @@
 //   for an interstitial once a second (CallAds: the 0.5 s real-time routine, the chain's judgement,
 //   a show, the simulated network's open and close, the unit's reload), so the decisions
 //   themselves are inside the timed frames. Target: no measurable difference (within the noise of
-//   the runs, a few per cent).
+//   the runs, a few per cent). The launch also keeps the promotion object; Frame/1 and Frame/2
+//   destroy it once in the main menu so they measure the ad system alone, and Frame/3 keeps both
+//   (ads and promotion: lists, cache, internet check, icon), reported without a target.
 //
 //   Counters: frame_us (wall time per frame), ad_objects (live components of the kept ad object),
 //   requests (ad requests the networks were asked during the timed frames).
@@ -31,13 +33,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool openLevel0(bench::BenchEngine& e, bool withAds, std::string& why) {
+bool openLevel0(bench::BenchEngine& e, bool withAds, bool withPromotion, std::string& why) {
     engine::SceneManager& sm = e.engine().scenes();
     if (withAds) {
         if (!sm.openNow("StartupLoading")) return why = "StartupLoading did not open", false;
         if (!e.driver().stepUntil([&] { return sm.activeSceneName() == "MainMenu"; }, 60 * 10))
             return why = "the launch never reached the main menu", false;
         if (!Trellis::AdsHandler::Instance) return why = "no ad object after the launch", false;
+        if (!withPromotion)
+            if (engine::GameObject* promotion = e.world().find("Promotion")) e.world().destroy(promotion);
     }
     e.engine().prefs().setInt("SelectedLevel", 0);
     if (!sm.openNow("GamePlay")) return why = "GamePlay did not open", false;
@@ -53,7 +57,7 @@ void BM_AdsFrame(benchmark::State& state) {
     bench::BenchEngine e;
     const bool withAds = state.range(0) != 0;
     std::string why;
-    if (!openLevel0(e, withAds, why)) return state.SkipWithError(why.c_str());
+    if (!openLevel0(e, withAds, state.range(0) == 3, why)) return state.SkipWithError(why.c_str());
     e.driver().step(600);  // ten seconds: the launch's app-open ad has come and gone, loads answered
     if (withAds && !Trellis::AdsHandler::Instance) return state.SkipWithError("the ad object went away");
     const bool askEverySecond = state.range(0) == 2;
@@ -78,6 +82,6 @@ void BM_AdsFrame(benchmark::State& state) {
 }
 // 20 000 frames (333 s of game time) a run, within the level's 10-minute timer: a frame is a few
 // microseconds, and shorter runs are all noise.
-BENCHMARK(BM_AdsFrame)->Arg(0)->Arg(1)->Arg(2)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AdsFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -241,6 +241,8 @@ if [[ " ${programs[*]} " == *" bench_adsframe "* ]]; then
         row "${b#*:}" "$(fmt "$v")" "$(fmt "$base")" "$r" "<= 1.05x: $(verdict "${r%x}" 1.05)"
         row "  ad requests during the timed frames" "$(fmt "$(value bench_adsframe "$run" requests)" 0)" "" "" ""
     done
+    v=$(value bench_adsframe "BM_AdsFrame/3/iterations:20000" frame_us)
+    row "frame, ad object and the promotion object live" "$(fmt "$v")" "$(fmt "$base")" "$(ratio "$v" "$base")" "reported"
 fi
 
 # --- 5c. a disco frame ---
