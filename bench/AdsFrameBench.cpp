@@ -24,6 +24,7 @@
 #include <string>
 
 #include "BenchEngine.h"
+#include "PlayLevel.h"
 #include "ads/AdsHandler.h"
 #include "levelplay/GameController.h"
 #include "platform/sims/AdSimulation.h"
@@ -43,12 +44,7 @@ bool openLevel0(bench::BenchEngine& e, bool withAds, bool withPromotion, std::st
         if (!withPromotion)
             if (engine::GameObject* promotion = e.world().find("Promotion")) e.world().destroy(promotion);
     }
-    e.engine().prefs().setInt("SelectedLevel", 0);
-    if (!sm.openNow("GamePlay")) return why = "GamePlay did not open", false;
-    e.driver().step();
-    engine::GameObject* ok = e.world().find("ObjectiveCanvas/ObjectiveScreen/OkButton");
-    auto* button = ok ? ok->getComponent<engine::Button>() : nullptr;
-    if (!button || !button->press()) return why = "the objective's OK button could not be pressed", false;
+    if (!bench::openLevel(e, 0, why)) return false;
     if (!GameController::Instance) return why = "no GameController", false;
     return true;
 }

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "BenchEngine.h"
+#include "PlayLevel.h"
 #include "characters/FightHandler.h"
 #include "characters/PlayerFightController.h"
 #include "characters/RoundControl.h"
@@ -42,12 +43,7 @@ void BM_Fight_Frame(benchmark::State& state) {
     const bool live = state.range(0) == 1;
     bench::BenchEngine e;
     bench::ErrorCount errors{e.engine().log()};
-    e.engine().prefs().setInt("SelectedLevel", 3);
-    if (!e.engine().scenes().openNow("GamePlay")) return state.SkipWithError("GamePlay did not open");
-    e.driver().step();
-    engine::GameObject* ok = e.world().find("ObjectiveCanvas/ObjectiveScreen/OkButton");
-    auto* button = ok ? ok->getComponent<engine::Button>() : nullptr;
-    if (!button || !button->press()) return state.SkipWithError("the objective's OK button could not be pressed");
+    if (std::string why; !bench::openLevel(e, 3, why)) return state.SkipWithError(why.c_str());
     e.driver().step();
     RoundControl* rounds = RoundControl::Instance.get();
     if (!rounds || !rounds->InstantiatedEnemy) return state.SkipWithError("the first round did not begin");

@@ -39,6 +39,7 @@
 #include <string>
 
 #include "BenchEngine.h"
+#include "PlayLevel.h"
 #include "characters/CharacterSpawner.h"
 #include "levelplay/GameController.h"
 #include "levelplay/MapLiveNavigationSystem.h"
@@ -57,13 +58,8 @@ double since(Clock::time_point from, Clock::time_point to) { return std::chrono:
 // Opens GamePlay on level 0 and accepts the objective. False with `why` set when it can't.
 bool playLevel0(bench::BenchEngine& e, std::string& why) {
     CharacterSpawner::seedRandom(1);
-    e.engine().prefs().setInt("SelectedLevel", 0);
-    if (!e.engine().scenes().openNow("GamePlay")) return why = "GamePlay did not open", false;
-    e.driver().step();  // the level controller's start switches the unplayed levels off
+    if (!bench::openLevel(e, 0, why)) return false;
     if (!e.engine().navigation().hasMesh()) return why = "GamePlay has no navigation mesh", false;
-    engine::GameObject* ok = e.world().find("ObjectiveCanvas/ObjectiveScreen/OkButton");
-    auto* button = ok ? ok->getComponent<engine::Button>() : nullptr;
-    if (!button || !button->press()) return why = "the objective's OK button could not be pressed", false;
     if (!GameController::Instance) return why = "no GameController", false;
     return true;
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "BenchEngine.h"
+#include "PlayLevel.h"
 #include "minigames/SlingShotHandler.h"
 #include "platform/core/GameObject.h"
 #include "platform/widgets/Button.h"
@@ -28,12 +29,7 @@ void BM_Slingshot_Shot(benchmark::State& state) {
     const bool shooting = state.range(0) == 1;
     bench::BenchEngine e;
     bench::ErrorCount errors{e.engine().log()};
-    e.engine().prefs().setInt("SelectedLevel", 8);
-    if (!e.engine().scenes().openNow("GamePlay")) return state.SkipWithError("GamePlay did not open");
-    e.driver().step();
-    engine::GameObject* ok = e.world().find("ObjectiveCanvas/ObjectiveScreen/OkButton");
-    auto* button = ok ? ok->getComponent<engine::Button>() : nullptr;
-    if (!button || !button->press()) return state.SkipWithError("the objective's OK button could not be pressed");
+    if (std::string why; !bench::openLevel(e, 8, why)) return state.SkipWithError(why.c_str());
     e.driver().step();
     engine::GameObject* slingObject = e.world().find("Level8/Slingshot");
     engine::GameObject* pane = e.world().find("Level8/Greenhouse/Panes/Pane1");

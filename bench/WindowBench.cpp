@@ -16,6 +16,7 @@
 #include <string>
 
 #include "BenchEngine.h"
+#include "PlayLevel.h"
 #include "characters/CharacterSpawner.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/Rigidbody.h"
@@ -26,12 +27,7 @@ namespace {
 
 bool playLevel0(bench::BenchEngine& e, int extra, std::string& why) {
     CharacterSpawner::seedRandom(1);
-    e.engine().prefs().setInt("SelectedLevel", 0);
-    if (!e.engine().scenes().openNow("GamePlay")) return why = "GamePlay did not open", false;
-    e.driver().step();
-    engine::GameObject* ok = e.world().find("ObjectiveCanvas/ObjectiveScreen/OkButton");
-    auto* button = ok ? ok->getComponent<engine::Button>() : nullptr;
-    if (!button || !button->press()) return why = "the objective's OK button could not be pressed", false;
+    if (!bench::openLevel(e, 0, why)) return false;
     auto* s = e.world().findObjectOfType<CharacterSpawner>();
     if (!s || s->charactersArray.empty() || !s->parent || !s->generalAnimator)
         return why = "the scene has no spawner with templates, clone root and animator controller", false;
