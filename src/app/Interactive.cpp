@@ -9,6 +9,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/runtime/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Sequence.h"
 
 namespace app {
 
@@ -40,8 +41,9 @@ void listCommands(std::ostream& out, std::string_view topic) {
     }
     entry("N", "press button N of the last screen dump");
     entry("help [WORD]", "list the commands (those starting with WORD)");
-    out << "  After each command the clock runs on until the screen settles (at most 6 s); the waiting\n"
-           "  commands (wait, wait-real, frames, wait-scene, stick, walk-to) run their own frames first.\n";
+    out << "  After each command the clock runs on until the screen settles (at most 6 s; through a chat or\n"
+           "  an opening tour, up to 60 s); the waiting commands (wait, wait-real, frames, wait-scene,\n"
+           "  stick, walk-to) run their own frames first.\n";
 }
 
 // Press button N of the last dump. The buttons are held weakly: one gone since is refused.
@@ -95,12 +97,20 @@ public:
     // Continue, or Quit when the game quit meanwhile. Never Failed: giving up is not a failure.
     Status settle() {
         const engine::Time& t = runner_.engine().time();
-        const double realFrom = t.unscaledTime, gameFrom = t.time;
+        const double realFrom = t.unscaledTime;
+        // The usual bound counts from the start, or from the last frame a sequence was playing.
+        double boundRealFrom = realFrom, boundGameFrom = t.time;
         return runner_.advanceUntil([&] {
             observe();
-            const bool enough = t.unscaledTime - realFrom + engine::kTimeEpsilon >= kSettleMaxSeconds ||
-                                t.time - gameFrom + engine::kTimeEpsilon >= kSettleMaxSeconds;
-            return enough || runner_.framesRun() >= runner_.frameLimit() || settled();
+            const bool watching = engine::PlayingSequence::playing() > 0;
+            if (watching) boundRealFrom = t.unscaledTime, boundGameFrom = t.time;
+            const auto passed = [](double now, double from, double bound) {
+                return now - from + engine::kTimeEpsilon >= bound;
+            };
+            const bool enough = passed(t.unscaledTime, boundRealFrom, kSettleMaxSeconds) ||
+                                passed(t.time, boundGameFrom, kSettleMaxSeconds) ||
+                                passed(t.unscaledTime, realFrom, kSequenceMaxSeconds);
+            return enough || runner_.framesRun() >= runner_.frameLimit() || (!watching && settled());
         });
     }
 

@@ -18,8 +18,12 @@
 // opened and run its first frame, until a count-up has ended. Settled means: no scene load is
 // pending, the open scene has run a frame, something can be acted on (an interactable button or
 // the stick; a loading screen has neither), and the dump has stayed the same for
-// kSettleQuietSeconds of real time. It stops, settled or not, after kSettleMaxSeconds of real or
-// of game time, at the frame cap, and when the game quits. Headless frames: nothing sleeps.
+// kSettleQuietSeconds of real time. While a sequence the player only watches plays (a chat, a
+// typed line and the pause after it, an opening tour without a skip button; see
+// platform/core/Sequence.h) the screen is not settled, however still it is between two lines. It
+// stops, settled or not, after kSettleMaxSeconds of real or of game time (counted from the end of
+// the last sequence), after kSequenceMaxSeconds of real time in all, at the frame cap, and when
+// the game quits. Headless frames: nothing sleeps.
 #include <istream>
 #include <ostream>
 
@@ -34,6 +38,8 @@ inline constexpr const char* kInteractiveInputName = "input";
 inline constexpr double kSettleQuietSeconds = 0.25;
 // More than a trip through the loading scene (3.5 s) with a count-up after it.
 inline constexpr double kSettleMaxSeconds = 6;
+// Longer than a chat or an opening tour; a sequence that never ends gives the prompt back then.
+inline constexpr double kSequenceMaxSeconds = 60;
 
 // Reads commands from `in`; prompts, `error:` lines and help go to `out`, which should be the
 // transcript's stream so everything reads in order. Returns Failed when some command failed (as

@@ -1,5 +1,6 @@
 #include "minigames/ChatHandler.h"
 
+#include "platform/core/Sequence.h"
 #include "platform/runtime/Engine.h"
 
 TRELLIS_REGISTER(Chat)
@@ -49,6 +50,7 @@ void ChatHandler::ContinueChat() {
 }
 
 engine::Routine ChatHandler::completionWait(engine::Ref<Chat> finished) {
+    const engine::PlayingSequence watched;  // the chat is not over until its completion event
     co_await engine::WaitForSeconds{finished ? finished->ChatCompleteEvent.Time : 0.f};
     if (finished) finished->ChatCompleteEvent.OnEvent.run();
 }

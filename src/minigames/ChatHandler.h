@@ -8,7 +8,7 @@
 #include "minigames/Chat.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
-#include "ui/animators/Typer.h"
+#include "shell/animators/Typer.h"
 
 class ChatHandler : public engine::Component {
     TRELLIS_CLASS(ChatHandler)

@@ -1,7 +1,8 @@
 #include "minigames/ChatingSystem.h"
 
+#include "platform/core/Sequence.h"
 #include "platform/runtime/Engine.h"
-#include "ui/animators/Typer.h"
+#include "shell/animators/Typer.h"
 #include "ui/sound/UIToggleHandler.h"
 
 void Chats::bind(engine::RecordBuilder<Chats>& b) {
@@ -64,6 +65,8 @@ void ChatingSystem::say(const engine::Ref<engine::Image>& box, const std::string
 engine::Routine ChatingSystem::startChat(int index) {
     // A copy: the conversation runs to its end even if the scene's list changes meanwhile.
     const ChatingManager conversation = chatingManager.at(static_cast<std::size_t>(index));
+    // Watched from the first line to the completion event, the pauses between lines included.
+    const engine::PlayingSequence watched;
     first_Person_Type = conversation.firstPersonType;
     second_Person_Type = conversation.secondPersonType;
     if (firstPersonBox) firstPersonBox->sprite = boxImageOf(first_Person_Type);

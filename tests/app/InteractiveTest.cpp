@@ -11,6 +11,7 @@
 #include "app/Session.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Canvas.h"
+#include "platform/core/Sequence.h"
 #include "platform/device/Screen.h"
 #include "platform/widgets/Text.h"
 #include "support/TestEngine.h"
@@ -64,6 +65,21 @@ public:
 };
 TRELLIS_REGISTER(Ticker)
 void Ticker::bind(engine::ClassBuilder<Ticker>&) {}
+
+// Plays a sequence the player only watches for `seconds` of game time from its start, the screen
+// still all along (a pause between two chat lines, drawn out).
+class Watched : public engine::Component {
+    TRELLIS_CLASS(Watched)
+public:
+    double seconds = 0;
+    void start() override { startRoutine(play()); }
+    engine::Routine play() {
+        const engine::PlayingSequence watched;
+        co_await engine::WaitForSeconds{seconds};
+    }
+};
+TRELLIS_REGISTER(Watched)
+void Watched::bind(engine::ClassBuilder<Watched>&) {}
 
 namespace {
 
@@ -235,6 +251,9 @@ TEST(Settle, TheClockRunsOnUntilTheScreenSettlesWithinItsBound) {
         o->addComponent<engine::Text>();
         o->addComponent<Ticker>()->until = until;
     };
+    auto watched = [](MenuScreen& p, double seconds) {
+        p.t.engine().world().createObject("Sequence")->addComponent<Watched>()->seconds = seconds;
+    };
     auto noButtons = [](MenuScreen& p) {
         for (const char* name : {"A", "B", "C"})
             p.menu->findChild(name)->getComponent<engine::Button>()->interactable = false;
@@ -245,6 +264,9 @@ TEST(Settle, TheClockRunsOnUntilTheScreenSettlesWithinItsBound) {
         {"a count-up of a second", [&](MenuScreen& p) { ticker(p, 1.0); }, 59 + kQuiet},
         {"a count that never ends: 6 s of real time", [&](MenuScreen& p) { ticker(p, 1e9); }, 360},
         {"nothing to press: 6 s of real time", noButtons, 360},
+        // Started in frame 1, over at frame 481; the screen has been still since frame 1.
+        {"a still sequence of 8 s: played through, past the usual 6", [&](MenuScreen& p) { watched(p, 8); }, 481},
+        {"a sequence that never ends: 60 s of real time", [&](MenuScreen& p) { watched(p, 1e9); }, 3600},
         {"at time scale 100: 6 s of game time, in 4 frames",
          [&](MenuScreen& p) {
              ticker(p, 1e9);

@@ -5,7 +5,7 @@
 #include "platform/widgets/Text.h"
 #include "support/TestEngine.h"
 #include "ui/animators/AnimateText.h"
-#include "ui/animators/Typer.h"
+#include "shell/animators/Typer.h"
 #include "ui/animators/UIPopUpAnimationHandler.h"
 #include "ui/UiFixtures.h"
 

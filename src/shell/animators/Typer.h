@@ -1,6 +1,9 @@
 #pragma once
 // A typewriter: reveals a sentence one character every characterTimeGap seconds of game time,
 // then, NextSentenceTime seconds after the last one, runs OnTypeComplete.
+//
+// It sits in the shell, below the level-play and interface layers, because both type with it: the
+// opening tours' captions (level play) and the chats (mini-games).
 #include <string>
 
 #include "platform/core/Component.h"

@@ -1,5 +1,6 @@
-#include "ui/animators/Typer.h"
+#include "shell/animators/Typer.h"
 
+#include "platform/core/Sequence.h"
 #include "platform/runtime/Engine.h"
 #include "platform/widgets/Text.h"
 
@@ -10,7 +11,8 @@ void Typer::bind(engine::ClassBuilder<Typer>& b) {
     b.field("characterTimeGap", &Typer::characterTimeGap)
         .field("NextSentenceTime", &Typer::NextSentenceTime)
         .field("words", &Typer::words)
-        .field("OnTypeComplete", &Typer::OnTypeComplete);
+        .field("OnTypeComplete", &Typer::OnTypeComplete)
+        .field("isTyping", &Typer::isTyping);
     b.op("showObjective", &Typer::showObjective).op("WriteText", &Typer::startWriteText);
 }
 
@@ -32,6 +34,8 @@ void Typer::showObjective(std::string sentence) {
 void Typer::startWriteText(std::string sentence) { startRoutine(WriteText(std::move(sentence))); }
 
 engine::Routine Typer::WriteText(std::string sentence) {
+    // The line, the pause after it and what its completion starts (the next line) are watched.
+    const engine::PlayingSequence watched;
     isTyping = true;
     engine::Ref<engine::Text> text = gameObject()->getComponent<engine::Text>();
     if (!text)
