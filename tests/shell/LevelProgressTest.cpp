@@ -7,6 +7,7 @@
 
 #include "levelplay/GameController.h"
 #include "platform/widgets/Button.h"
+#include "platform/widgets/Text.h"
 #include "shell/menus/GameCompleteButtonHandler.h"
 #include "shell/menus/GamePlayButtonHandler.h"
 #include "shell/menus/LevelManager.h"
@@ -160,6 +161,20 @@ TEST_F(Content, LevelSelectionOffersExactlyTheLevelsOfTheGameplayScene) {
         EXPECT_EQ(objectives[i], gc.levelInfo[i].objectiveInfo.objectiveText) << "level " << i;
     // Free mode must be reachable: "UnlockedLevelsCount" never passes the level count.
     EXPECT_LE(freeModeAt, static_cast<int>(gc.levelInfo.size()));
+}
+
+// The notice of a locked free mode names what it waits for: the scene's count, and "all" only
+// while that is every level (it once said "all 3" with ten levels offered).
+TEST_F(Content, TheFreeModeNoticeNamesTheLevelsFreeModeWaitsFor) {
+    const int freeModeAt = only<Trellis::SelectionScreensManager>("LevelSelection").levelToUnlockForFreeMode;
+    const engine::GameObject* notice = t.engine().world().activeScene().findByPath("Canvas/FreeModeNotice/NoticeText");
+    ASSERT_NE(notice, nullptr);
+    const std::string text = notice->getComponent<engine::Text>()->text;
+    EXPECT_NE(text.find(" " + std::to_string(freeModeAt) + " levels"), std::string::npos) << text;
+    const GameController& gc = only<GameController>("GamePlay");
+    if (text.find("all ") != std::string::npos) {
+        EXPECT_EQ(freeModeAt, static_cast<int>(gc.levelInfo.size())) << text;
+    }
 }
 
 // Each level the pager offers is the level the gameplay scene then plays, none replaced by another.
