@@ -1,11 +1,13 @@
 #include "levelplay/StartingAnimHandler.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "levelplay/BlackOutFadeInOut.h"
 #include "levelplay/GameController.h"
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Sequence.h"
 #include "platform/data/Preferences.h"
 #include "ports/InterfaceToggles.h"
 #include "ports/Port.h"
@@ -35,7 +37,8 @@ void StartingAnimHandler::bind(engine::ClassBuilder<StartingAnimHandler>& b) {
         .field("isMoveCam", &StartingAnimHandler::isMoveCam)
         .field("isSkip", &StartingAnimHandler::isSkip)
         .field("indexOfArray", &StartingAnimHandler::indexOfArray)
-        .field("tourLevel", &StartingAnimHandler::tourLevel);
+        .field("tourLevel", &StartingAnimHandler::tourLevel)
+        .field("typer", &StartingAnimHandler::typer);
     b.op("skipButtonPressed", &StartingAnimHandler::skipButtonPressed)
         .op("showDialoge", &StartingAnimHandler::showDialoge)
         .op("blackOutScreen", &StartingAnimHandler::blackOutScreen);
@@ -52,6 +55,9 @@ void StartingAnimHandler::start() {
 }
 
 engine::Routine StartingAnimHandler::tourRoutine() {
+    // Only watched when there is no skip button to press (the first viewing).
+    std::optional<engine::PlayingSequence> watched;
+    if (!skipOffered()) watched.emplace();
     for (std::size_t i = 0; i < cameraProps.size(); ++i) {
         startMove(static_cast<int>(i));
         co_await engine::WaitForSeconds{cameraProps[i].timeAfterBlackOutDisplay};
@@ -60,6 +66,12 @@ engine::Routine StartingAnimHandler::tourRoutine() {
     }
     if (skipButton) skipButton->setActive(false);
     eventAfterIndexs.run();
+}
+
+bool StartingAnimHandler::skipOffered() const {
+    if (skipButton && skipButton->activeInHierarchy()) return true;
+    const GameController* controller = GameController::Instance.get();
+    return controller && controller->SkipBtn && controller->SkipBtn->activeInHierarchy();
 }
 
 void StartingAnimHandler::startMove(int index) {
@@ -105,7 +117,9 @@ void StartingAnimHandler::skipButtonPressed() {
 void StartingAnimHandler::showDialoge(int index) {
     if (index < 0 || index >= static_cast<int>(dialogeText.size())) return;
     if (dialogeBox) dialogeBox->setActive(true);
-    if (textBox) textBox->SetText(dialogeText[static_cast<std::size_t>(index)]);
+    const std::string& line = dialogeText[static_cast<std::size_t>(index)];
+    if (typer && typer->gameObject()->activeInHierarchy()) typer->showObjective(line);
+    else if (textBox) textBox->SetText(line);
 }
 
 void StartingAnimHandler::blackOutScreen() {

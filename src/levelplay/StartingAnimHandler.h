@@ -1,7 +1,8 @@
 #pragma once
 // The opening camera tour of a level: the tour camera moves from stop to stop (start to end pose,
 // progress per frame), each stop followed by a black-out fade; at the end, or on skip, the scene
-// actions that end the opening run. Captions are typed into a box on demand.
+// actions that end the opening run. Captions (showDialoge, bound to timeline or animation events)
+// are typed into their box by the typewriter.
 //
 // It plays only for the level `tourLevel` (0 unless the scene says otherwise); for any other
 // level it does nothing and the main camera stays on.
@@ -11,6 +12,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/widgets/Text.h"
+#include "shell/animators/Typer.h"
 
 struct CameraProps {
     std::string description;
@@ -39,6 +41,7 @@ public:
     bool isSkip = false;
     int indexOfArray = 0;
     int tourLevel = 0;
+    engine::Ref<Trellis::Typer> typer;  // types the captions; without one they are shown at once
 
     void start() override;
     void update() override;
@@ -50,4 +53,5 @@ public:
 private:
     engine::Routine tourRoutine();
     void startMove(int index);
+    bool skipOffered() const;
 };

@@ -141,6 +141,8 @@ private:
     }
 
     void children(GameObject& o, Rect r, bool root) {
+        // A joystick's children are its pictures, drawn as the stick itself (see widgets).
+        if (shownWidget<Joystick>(o)) return;
         const bool control = hasControl(o);
         std::vector<GameObject*> stack;
         for (GameObject* k : shownChildren(o)) {
@@ -317,11 +319,13 @@ private:
             controls_.push_back({DrawnControl::Kind::Slider, px, Ref<Component>(s)});
         }
         if (Joystick* j = shownWidget<Joystick>(o)) {
-            const float radius = px.width / 2;
-            const float cx = px.x + radius, cy = px.y + radius;
-            ui_.circle(cx, cy, radius, {0.1f, 0.1f, 0.12f, 0.45f});
-            const Vec2 d = j->direction();
-            ui_.circle(cx + d.x * radius * 0.6f, cy - d.y * radius * 0.6f, radius * 0.42f, {0.95f, 0.95f, 0.95f, 0.8f});
+            if (stickPicturesShown(o)) {
+                const float radius = px.width / 2;
+                const float cx = px.x + radius, cy = px.y + radius;
+                ui_.circle(cx, cy, radius, {0.1f, 0.1f, 0.12f, 0.45f});
+                const Vec2 d = j->direction();
+                ui_.circle(cx + d.x * radius * 0.6f, cy - d.y * radius * 0.6f, radius * 0.42f, {0.95f, 0.95f, 0.95f, 0.8f});
+            }
             controls_.push_back({DrawnControl::Kind::Joystick, px, Ref<Component>(j)});
         }
         if (const Text* t = shownWidget<Text>(o)) {
@@ -336,6 +340,19 @@ private:
             if (dim) c.a *= 0.6f;
             ui_.text(t->text, px, size, c, align, title);
         }
+    }
+
+    // A joystick with pictures of its own is drawn while one of them is shown (cut-scenes hide
+    // them); one without any is always drawn. Hidden, it still takes the drag.
+    static bool stickPicturesShown(const GameObject& o) {
+        bool any = false;
+        for (const GameObject* k : o.children()) {
+            const Image* image = k->getComponent<Image>();
+            if (!image) continue;
+            any = true;
+            if (image->enabled() && live(*k)) return true;
+        }
+        return !any;
     }
 
     // A picture on a control (a lock) as a badge at its right end; a plain image there (a glow, a
