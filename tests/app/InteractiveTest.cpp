@@ -418,3 +418,18 @@ TEST_F(InteractiveRun, TheScreenSizeReachesTheEngine) {
 }
 
 }  // namespace
+
+TEST_F(InteractiveRun, AChatPlaysToItsAnswersWithoutAWaitBetweenItsLines) {
+    // Between two lines the screen is still for a second and more; the prompt plays on through
+    // the conversation and comes back with the answers to choose from.
+    Options o;
+    o.scene = "StartupLoading";
+    o.quiet = true;
+    Ran r = run(o,
+                "wait-scene MainMenu\nset-pref UnlockedLevelsCount 6\nset-pref SelectedLevel 6\nload GamePlay\n"
+                "wait-scene GamePlay\npress ObjectiveCanvas/ObjectiveScreen/OkButton\n"
+                "expect text ChatStoryLevel/ChatCanvas/SecondBubble/Line \"I saved you a seat in the cafeteria. Coming?\"\n"
+                "expect active ChatStoryLevel/ChatCanvas/Answers\n");
+    EXPECT_EQ(r.code, kExitPassed) << r.out << r.err;
+    EXPECT_NE(r.out.find("summary: passed, 2 expectations met"), std::string::npos) << r.out;
+}
