@@ -5,27 +5,30 @@
 // interactive prompt) keep the clock running while any is held, since a still screen between two
 // lines is not yet the player's turn.
 //
-// The count belongs to the engine current when the mark was made, so a routine that outlives a
-// scene still gives back to the right engine; routines end before their engine goes.
+// The count belongs to the engine current when the mark was made, and the mark shares it, so a
+// routine frame that goes after its engine's slots (or after another engine became current)
+// still gives back to the right count and never to freed memory.
+#include <memory>
+
 #include "platform/core/Context.h"
 
 namespace engine {
 
 class PlayingSequence {
 public:
-    PlayingSequence() : count_(&perEngine<Count>().value) { ++*count_; }
+    PlayingSequence() : count_(perEngine<Count>().value) { ++*count_; }
     ~PlayingSequence() { --*count_; }
     PlayingSequence(const PlayingSequence&) = delete;
     PlayingSequence& operator=(const PlayingSequence&) = delete;
 
     // How many sequences the current engine is playing.
-    static int playing() { return perEngine<Count>().value; }
+    static int playing() { return *perEngine<Count>().value; }
 
 private:
     struct Count {
-        int value = 0;
+        std::shared_ptr<int> value = std::make_shared<int>(0);
     };
-    int* count_;
+    std::shared_ptr<int> count_;
 };
 
 }  // namespace engine
