@@ -1,6 +1,7 @@
 #include "characters/RandomBehaviour.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "characters/PlayerFightController.h"
 #include "platform/core/GameObject.h"
@@ -15,8 +16,11 @@ void RandomBehaviour::bind(engine::ClassBuilder<RandomBehaviour>& b) {
     b.getter("lastDrawn", &RandomBehaviour::lastDrawn);
 }
 
+// Headless, each behaviour's sequence is fixed by its object's path, so a crowd of them still
+// differs from one character to the next.
 void RandomBehaviour::awake() {
-    random_.seed(engine::app().headless() ? 20261224u : std::random_device{}());
+    const auto seed = static_cast<unsigned>(std::hash<std::string>{}(gameObject()->path()) ^ 20261224u);
+    random_.seed(engine::app().headless() ? seed : std::random_device{}());
 }
 
 bool RandomBehaviour::inMachine(std::string_view state) const {

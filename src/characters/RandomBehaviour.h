@@ -5,7 +5,7 @@
 // plays. Leaving it on the player resets the player's attack trigger, so an attack press still
 // pending doesn't fire after the variant ended. Moves inside the machine change nothing.
 //
-// Headless runs draw the same numbers every time, so a script's transcript repeats.
+// Headless runs draw the same numbers every time (per object), so a script's transcript repeats.
 #include <random>
 #include <string>
 #include <string_view>
