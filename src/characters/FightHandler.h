@@ -13,8 +13,9 @@ public:
     static inline engine::Ref<FightHandler> Instance;  // the last one created
 
     float rotatingSpeed = 2;  // radians per second
-    float walkAnimationSpeed = 0.5f;
-    float runAnimationSpeed = 1.5f;
+    static constexpr float kWalkAnimationSpeed = 0.5f, kRunAnimationSpeed = 1.5f;
+    float walkAnimationSpeed = kWalkAnimationSpeed;
+    float runAnimationSpeed = kRunAnimationSpeed;
     int hitPower = 15;
     float catchingDistance = 2.2f;  // metres
     std::string enemyFightBool = "EnemyFight";

@@ -51,6 +51,12 @@ void turnToward(engine::Transform& self, engine::Vec3 target, float maxRadians) 
     self.setEulerAngles({0, yaw, 0});
 }
 
+void dampFloat(engine::Animator& animator, std::string_view name, float target, double dt) {
+    const float now = animator.getFloat(name);
+    const float k = std::min(1.0f, static_cast<float>(dt / 0.1));
+    animator.setFloat(name, now + (target - now) * k);
+}
+
 void ThirdPersonNavMeshFollow::start() {
     agent_ = gameObject()->getComponent<engine::NavMeshAgent>();
     animator_ = gameObject()->getComponent<engine::Animator>();
@@ -114,12 +120,7 @@ void ThirdPersonNavMeshFollow::update() {
     }
     setAttack(false);
     if (body_) body_->isKinematic = false;
-    if (animator_) {
-        // Moves "Forward" toward the walk value with a damping time of 0.1 s.
-        const float now = animator_->getFloat("Forward");
-        const float k = std::min(1.0f, static_cast<float>(dt / 0.1));
-        animator_->setFloat("Forward", now + (walkAnimationSpeed - now) * k);
-    }
+    if (animator_) dampFloat(*animator_, "Forward", walkAnimationSpeed, dt);
 }
 
 void ThirdPersonNavMeshFollow::findTargets() {

@@ -8,6 +8,7 @@
 // Its target is a weak reference: a target destroyed, or left behind in a scene that closed,
 // reads as none, and the chaser searches again instead of chasing a dangling object.
 #include <string>
+#include <string_view>
 
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
@@ -69,3 +70,7 @@ private:
 // Turns `self` toward `target` about the vertical axis by at most `maxRadians`; pitch and roll
 // become 0. Shared by every character that faces whom it goes after.
 void turnToward(engine::Transform& self, engine::Vec3 target, float maxRadians);
+
+// Moves the animator's float `name` toward `target` as a damping time of 0.1 s does over `dt`
+// seconds: how the characters ease their "Forward" into a walk or a run.
+void dampFloat(engine::Animator& animator, std::string_view name, float target, double dt);

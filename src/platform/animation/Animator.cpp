@@ -14,6 +14,7 @@ void Animator::bind(ClassBuilder<Animator>& b) {
         .op("ResetTrigger", &Animator::ResetTrigger)
         .op("Play", &Animator::Play)
         .op("SetSpeed", &Animator::SetSpeed);
+    b.getter("currentState", &Animator::currentState);
 }
 
 using PT = AnimatorParameterType;

@@ -88,6 +88,7 @@ public:
     std::string_view currentStateName(int layer = 0) const;
     double currentStateTime(int layer = 0) const;
     bool isInState(std::string_view state, int layer = 0) const { return currentStateName(layer) == state; }
+    std::string currentState() const { return std::string(currentStateName()); }  // the base layer's, for scripts
 
     int layerCount() const { return static_cast<int>(layers_.size()); }
     int layerIndex(std::string_view name) const;  // -1 if none
