@@ -229,6 +229,21 @@ if [[ " ${programs[*]} " == *" bench_gameplay "* ]]; then
     row "frames" "$(fmt "$(value bench_gameplay "$l" frames)" 0)" "$(fmt "$(value bench_gameplay "$b" frames)" 0)" "" ""
 fi
 
+# --- 5a. the whole game, autoplayed ---
+if [[ " ${programs[*]} " == *" bench_autoplay "* ]]; then
+    a="BM_Autoplay_WholeGame/iterations:3/manual_time"
+    l="BM_GamePlay_Level0ToComplete/iterations:5/manual_time"
+    header "The whole game autoplayed, age gate to the last result screen, headless (baseline: level 0 alone, section 5)"
+    gx=$(value bench_autoplay "$a" game_x)
+    base=$(value bench_gameplay "$l" game_x)
+    row "game seconds per wall second" "$(fmt "$gx" 0)" "$(fmt "$base" 0)" "$(ratio "$gx" "$base")" ">= 1000x: $(awk -v v="$gx" 'BEGIN { if (v + 0 >= 1000) printf "met"; else printf "MISSED by %.0f%%", (1 - v / 1000) * 100 }')"
+    row "real seconds per wall second" "$(fmt "$(value bench_autoplay "$a" real_x)" 0)" "$(fmt "$(value bench_gameplay "$l" real_x)" 0)" "" ""
+    row "wall time of the run (ms)" "$(fmt "$(value bench_autoplay "$a" wall_ms)" 0)" "$(fmt "$(value bench_gameplay "$l" wall_ms)")" "" ""
+    row "simulated game / real seconds" "$(fmt "$(value bench_autoplay "$a" game_s)" 1)" "$(fmt "$(value bench_autoplay "$a" real_s)" 1)" "" ""
+    row "levels won" "$(fmt "$(value bench_autoplay "$a" levels)" 0)" "" "" ""
+    row "peak RSS (MiB); before the first run" "$(fmt "$(value bench_autoplay "$a" peak_rss_MiB)" 1)" "$(fmt "$(value bench_autoplay "$a" rss_before_MiB)" 1)" "" "reported"
+fi
+
 # --- 5b. the ad system's cost to a gameplay frame ---
 if [[ " ${programs[*]} " == *" bench_adsframe "* ]]; then
     none="BM_AdsFrame/0/iterations:20000"
@@ -391,7 +406,7 @@ fi
 
 # --- anything else: every run as it came ---
 for p in "${programs[@]}"; do
-    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics | bench_window | bench_promotion | bench_characters | bench_disco | bench_minigames) continue ;; esac
+    case "$p" in bench_autoplay | bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics | bench_window | bench_promotion | bench_characters | bench_disco | bench_minigames) continue ;; esac
     echo
     echo "$p"
     jq -r '.benchmarks[] | select((.aggregate_name // "median") == "median")
