@@ -12,11 +12,77 @@
 
 #include "RunnerFixture.h"
 #include "app/Autoplay.h"
+#include "platform/widgets/Text.h"
 
 using namespace app;
 namespace fs = std::filesystem;
 
+// Switches `shown` on once a second of game time has passed, as a level shows its next screen.
+class ShowLater : public engine::Component {
+    TRELLIS_CLASS(ShowLater)
+public:
+    engine::Ref<engine::GameObject> shown;
+    void update() override {
+        if (shown && engine::time().time >= 1) shown->setActive(true);
+    }
+};
+TRELLIS_REGISTER(ShowLater)
+void ShowLater::bind(engine::ClassBuilder<ShowLater>&) {}
+
+// Writes its text when it starts: what a screen sets up before a player can act on it.
+class LabelOnStart : public engine::Component {
+    TRELLIS_CLASS(LabelOnStart)
+public:
+    void start() override { gameObject()->getComponent<engine::Text>()->text = "started"; }
+};
+TRELLIS_REGISTER(LabelOnStart)
+void LabelOnStart::bind(engine::ClassBuilder<LabelOnStart>&) {}
+
 namespace {
+
+// wait-until on a screen that shows after a second of game time.
+struct WaitUntil : testing_support::RunnerFixture {
+    WaitUntil() : RunnerFixture("wait-until", 100'000) {}
+    void SetUp() override {
+        RunnerFixture::SetUp();
+        engine::GameObject* popup = make("Popup");
+        popup->addComponent<engine::Text>();
+        popup->addComponent<LabelOnStart>();
+        popup->setActive(false);
+        make("Shower")->addComponent<ShowLater>()->shown = popup;
+    }
+};
+
+TEST_F(WaitUntil, EndsTheFrameAfterItCameTrueSoWhatShowedHasStarted) {
+    EXPECT_EQ(run("wait-until active Popup\nexpect text Popup started\n"), Outcome::Completed) << out.str();
+    const double at = t.engine().time().time;
+    EXPECT_GE(at, 1.0);
+    EXPECT_LT(at, 1.05);
+    EXPECT_TRUE(wrote("wait-until: active Popup (after 1.0")) << out.str();
+    // Already true: no frame runs.
+    const std::uint64_t frames = t.engine().time().frameCount;
+    EXPECT_EQ(run("wait-until 0.1 active Popup\n"), Outcome::Completed);
+    EXPECT_EQ(t.engine().time().frameCount, frames);
+}
+
+TEST_F(WaitUntil, GivesUpInGameTimeOrInRealTimeWhenTheClockStands) {
+    EXPECT_EQ(run("wait-until 0.5 active Popup\n"), Outcome::Failed);
+    EXPECT_TRUE(wrote("FAILED test.script:1: wait-until active Popup: not met within 0.5 s of game time (expected "
+                      "Popup active, found inactive)"))
+        << out.str();
+    EXPECT_NEAR(t.engine().time().time, 0.5, 0.02);
+
+    // At time scale 0 game time stands still: 100 times the bound in real time ends it.
+    const double real0 = t.engine().time().unscaledTime;
+    EXPECT_EQ(run("timescale 0\nwait-until 0.5 text Popup started\n"), Outcome::Failed);
+    EXPECT_NEAR(t.engine().time().unscaledTime - real0, 50, 0.02);
+    EXPECT_TRUE(wrote("FAILED test.script:2: wait-until text Popup started: not met within 0.5 s")) << out.str();
+}
+
+TEST_F(WaitUntil, FollowLineNeedsALevel) {
+    EXPECT_EQ(run("follow-line 5\n"), Outcome::Failed);
+    EXPECT_TRUE(wrote("FAILED test.script:1: follow-line: there is no level controller in the open scene")) << out.str();
+}
 
 LevelPlan planOf(std::string_view text, int level) {
     auto parsed = parseLevelPlan(text, "level" + std::to_string(level) + ".plan", level);
