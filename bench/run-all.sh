@@ -103,6 +103,11 @@ verdict() {
     is_number "$1" || { echo "not measured"; return; }
     awk -v v="$1" -v t="$2" 'BEGIN { if (v <= t) printf "met"; else printf "MISSED by %.0f%%", (v / t - 1) * 100 }'
 }
+# at_least VALUE TARGET: met, or missed by how much, for a figure that must reach its target.
+at_least() {
+    is_number "$1" || { echo "not measured"; return; }
+    awk -v v="$1" -v t="$2" 'BEGIN { if (v + 0 >= t) printf "met"; else printf "MISSED by %.0f%%", (1 - v / t) * 100 }'
+}
 row() { printf '  %-52s %10s %10s %8s   %s\n' "$@"; }
 header() { echo; echo "$1"; row "" "figure" "baseline" "ratio" "target"; }
 
@@ -216,7 +221,7 @@ if [[ " ${programs[*]} " == *" bench_gameplay "* ]]; then
     b="BM_Bare_EmptyFrames/iterations:5/manual_time"
     header "Level 0, load to the result scene, headless (baseline: as many empty engine frames)"
     gx=$(value bench_gameplay "$l" game_x)
-    row "game seconds per wall second" "$(fmt "$gx" 0)" "$(fmt "$(value bench_gameplay "$b" game_x)" 0)" "" ">= 1000x: $(awk -v v="$gx" 'BEGIN { if (v + 0 >= 1000) printf "met"; else printf "MISSED by %.0f%%", (1 - v / 1000) * 100 }')"
+    row "game seconds per wall second" "$(fmt "$gx" 0)" "$(fmt "$(value bench_gameplay "$b" game_x)" 0)" "" ">= 1000x: $(at_least "$gx" 1000)"
     row "real seconds per wall second" "$(fmt "$(value bench_gameplay "$l" real_x)" 0)" "$(fmt "$(value bench_gameplay "$b" real_x)" 0)" "" ""
     row "game seconds per wall second, after the load" "$(fmt "$(value bench_gameplay "$l" play_game_x)" 0)" "" "" ""
     w=$(value bench_gameplay "$l" wall_ms)
@@ -236,7 +241,7 @@ if [[ " ${programs[*]} " == *" bench_autoplay "* ]]; then
     header "The whole game autoplayed, age gate to the last result screen, headless (baseline: level 0 alone, section 5)"
     gx=$(value bench_autoplay "$a" game_x)
     base=$(value bench_gameplay "$l" game_x)
-    row "game seconds per wall second" "$(fmt "$gx" 0)" "$(fmt "$base" 0)" "$(ratio "$gx" "$base")" ">= 1000x: $(awk -v v="$gx" 'BEGIN { if (v + 0 >= 1000) printf "met"; else printf "MISSED by %.0f%%", (1 - v / 1000) * 100 }')"
+    row "game seconds per wall second" "$(fmt "$gx" 0)" "$(fmt "$base" 0)" "$(ratio "$gx" "$base")" ">= 1000x: $(at_least "$gx" 1000)"
     row "real seconds per wall second" "$(fmt "$(value bench_autoplay "$a" real_x)" 0)" "$(fmt "$(value bench_gameplay "$l" real_x)" 0)" "" ""
     row "wall time of the run (ms)" "$(fmt "$(value bench_autoplay "$a" wall_ms)" 0)" "$(fmt "$(value bench_gameplay "$l" wall_ms)")" "" ""
     row "simulated game / real seconds" "$(fmt "$(value bench_autoplay "$a" game_s)" 1)" "$(fmt "$(value bench_autoplay "$a" real_s)" 1)" "" ""

@@ -490,6 +490,21 @@ Action screenshot(Args&) {
     };
 }
 
+// Parses the command a line carries inside another (`expect-refused press X`, `wait-until active X`):
+// all its arguments from token `first` on; errors name it as `shown`, with `usage`.
+Action parseInner(const Command& command, const std::string& text, std::vector<Args::Token> tokens, std::size_t first,
+                  std::string_view shown, std::string_view usage) {
+    Args inner(text, std::move(tokens), first);
+    try {
+        Action action = command.parse(inner);
+        if (const Args::Token* extra = inner.peek())
+            throw ArgError(extra->error.empty() ? "unexpected '" + extra->text + "' after the arguments" : extra->error);
+        return action;
+    } catch (const ArgError& e) {
+        throw ArgError(std::string(shown) + ": " + e.what() + " (usage: " + std::string(usage) + ")");
+    }
+}
+
 // Walks the player along the navigation mesh to `target` (named `path` in the lines), running
 // frames until it arrives or `limit` seconds of game time have passed.
 Status walkPlayerTo(ScriptRunner& r, GameObject* target, const std::string& path, double limit) {
@@ -619,16 +634,9 @@ Action waitUntil(Args& a) {
     if (!command)
         throw ArgError("expected an expectation (active PATH, text PATH TEXT, scene NAME, ...: an expect command "
                        "without its expect), found '" + text + "'");
-    Args inner(text, std::move(tokens), 1);
-    Action action;
-    try {
-        action = command->parse(inner);
-        if (const Args::Token* extra = inner.peek())
-            throw ArgError(extra->error.empty() ? "unexpected '" + extra->text + "' after the arguments" : extra->error);
-    } catch (const ArgError& e) {
-        throw ArgError(std::string(command->name.substr(7)) + ": " + e.what() + " (usage: " +
-                       std::string(command->usage.substr(7)) + ")");
-    }
+    // Named without the "expect " the line leaves out.
+    const Action action =
+        parseInner(*command, text, std::move(tokens), 1, command->name.substr(7), command->usage.substr(7));
     return [action, text, limit](ScriptRunner& r) {
         const engine::Time& t = r.engine().time();
         const double gameStart = t.time, realEnd = t.unscaledTime + limit * kRealTimeStretch;
@@ -958,15 +966,7 @@ Action expectRefused(Args& a) {
     if (!command || tokens[0].quoted)
         throw ArgError("only press, call, load, ads watch and ads close can be expected to be refused, found '" + name +
                        "'");
-    Args inner(text, std::move(tokens), first);
-    Action action;
-    try {
-        action = command->parse(inner);
-        if (const Args::Token* extra = inner.peek())
-            throw ArgError(extra->error.empty() ? "unexpected '" + extra->text + "' after the arguments" : extra->error);
-    } catch (const ArgError& e) {
-        throw ArgError(name + ": " + e.what() + " (usage: " + std::string(command->usage) + ")");
-    }
+    const Action action = parseInner(*command, text, std::move(tokens), first, name, command->usage);
     return [action, text](ScriptRunner& r) { return r.expectRefused(action, text); };
 }
 
