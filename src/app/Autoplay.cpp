@@ -253,8 +253,8 @@ Outcome runAutoplay(ScriptRunner& r, const AutoplayPlans& plans) {
             break;
         }
         if (!play(plan->play))
-            return stopped(fmt::format("level {} not won ({}) after {}; the plan was waiting", level,
-                                       timing(e.time().time - game0, e.time().unscaledTime - real0), plan->file));
+            return stopped(fmt::format("level {} not won after {} in it; the bot waited for", level,
+                                       timing(e.time().time - game0, e.time().unscaledTime - real0)));
         if (!play(toResult)) return stopped(fmt::format("level {} not won: its result screen didn't come", level));
 
         const double game = e.time().time - game0, real = e.time().unscaledTime - real0;

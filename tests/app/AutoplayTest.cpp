@@ -200,8 +200,8 @@ TEST_F(AutoplayRun, AStepThatNeverCompletesStopsTheRunNamingTheLevelAndTheStep) 
     EXPECT_TRUE(wrote("FAILED level0.plan:2: wait-until active ResultCanvas/GameCompleteDialog: not met within 3 s "
                       "of game time (expected ResultCanvas/GameCompleteDialog active, found inactive)"))
         << out.str();
-    EXPECT_TRUE(wrote("autoplay: level 0 not won (game ")) << out.str();
-    EXPECT_TRUE(wrote("the plan was waiting: level0.plan:2: wait-until active")) << out.str();
+    EXPECT_TRUE(wrote("autoplay: level 0 not won after game ")) << out.str();
+    EXPECT_TRUE(wrote(" in it; the bot waited for: level0.plan:2: wait-until active")) << out.str();
     // The objective screen holds the clock at the pause value, so game time crawls: the wait still
     // ends, bounded by real time at 100 times its game-time bound, long before the frame limit.
     EXPECT_LT(t.engine().time().time, 30);
