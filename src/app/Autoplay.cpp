@@ -200,7 +200,9 @@ std::variant<AutoplayPlans, ScriptError> loadPlans(const fs::path& folder) {
     return plans;
 }
 
-Outcome runAutoplay(ScriptRunner& r, const AutoplayPlans& plans) {
+namespace {
+
+Outcome playWholeGame(ScriptRunner& r, const AutoplayPlans& plans) {
     engine::Engine& e = r.engine();
     Transcript& out = r.transcript();
     const Script toSelection = builtin(kToLevelSelection, "autoplay route");
@@ -212,8 +214,15 @@ Outcome runAutoplay(ScriptRunner& r, const AutoplayPlans& plans) {
     // A part of the road run as a script; false (the run is over) unless it completed.
     Outcome outcome = Outcome::Completed;
     auto play = [&](const Script& script) {
-        outcome = r.run(script);
-        return outcome == Outcome::Completed;
+        r.setSource(script.file);
+        for (const Step& step : script.steps) {
+            const Status status = r.runStep(step);
+            if (status != Status::Continue) {
+                outcome = status == Status::Quit ? Outcome::Quit : Outcome::Failed;
+                return false;
+            }
+        }
+        return true;
     };
     auto stopped = [&](const std::string& what) {
         out.report("autoplay: " + what + (outcome == Outcome::Quit ? ": the game quit" : ": " + r.lastFailure()));
@@ -281,6 +290,17 @@ Outcome runAutoplay(ScriptRunner& r, const AutoplayPlans& plans) {
     out.report(fmt::format("autoplay: {} of {} levels won, {} in levels; whole run {}; coins {}", tally.won, levelCount,
                            timing(tally.game, tally.real), timing(e.time().time, e.time().unscaledTime),
                            e.prefs().getInt("TotalCoins", 0)));
+    return outcome;
+}
+
+}  // namespace
+
+// One run of the runner for the whole game, so a scene is dumped (--screens) once, whichever
+// plan was running when it opened.
+Outcome runAutoplay(ScriptRunner& r, const AutoplayPlans& plans) {
+    r.begin(plans.start.file);
+    const Outcome outcome = playWholeGame(r, plans);
+    r.end();
     return outcome;
 }
 

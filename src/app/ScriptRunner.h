@@ -33,6 +33,8 @@ public:
     // begin, then runStep for each (Failed and Quit are the caller's to act on), then end.
     // `file` names the source in FAILED lines.
     void begin(std::string file);
+    // Names another source in FAILED lines from now on, within the same run (the autoplay's plans).
+    void setSource(std::string file) { file_ = std::move(file); }
     Status runStep(const Step& step);
     void end();
 
