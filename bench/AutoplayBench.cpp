@@ -37,7 +37,6 @@ AutoplayRun runAutoplay() {
     app::Options options;
     options.autoplay = true;
     options.quiet = true;
-    options.network = "wifi";
     std::ostringstream out, err;
     std::istringstream in;
     const auto t0 = std::chrono::steady_clock::now();
