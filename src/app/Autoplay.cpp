@@ -39,7 +39,9 @@ constexpr std::string_view kStartLevel =
 constexpr std::string_view kToResult =
     "wait-scene GameComplete 600\n"
     "frames 1\n";
-constexpr std::string_view kHome = "wait-scene MainMenu 60\n";
+constexpr std::string_view kHome =
+    "press Canvas/LevelCompleteScreen/HomeButton\n"
+    "wait-scene MainMenu 60\n";
 
 constexpr std::string_view kLevelCaption = "Canvas/LevelSelectionPanel/LevelNumber";
 constexpr std::string_view kResultCaption = "Canvas/Result";
@@ -224,17 +226,21 @@ Outcome playWholeGame(ScriptRunner& r, const AutoplayPlans& plans) {
         }
         return true;
     };
-    auto stopped = [&](const std::string& what) {
+    // Reports why the run stops here; the total follows.
+    auto stop = [&](const std::string& what) {
+        if (outcome == Outcome::Completed) outcome = Outcome::Failed;
         out.report("autoplay: " + what + (outcome == Outcome::Quit ? ": the game quit" : ": " + r.lastFailure()));
-        return outcome == Outcome::Quit ? Outcome::Quit : Outcome::Failed;
     };
 
     out.report("autoplay: a fresh install, played from the launch by the plans in " + plans.folder.string());
-    if (!play(plans.start)) return stopped("the start (" + plans.start.file + ") failed");
+    bool going = play(plans.start);
+    if (!going) stop("the start (" + plans.start.file + ") failed");
 
     Tally tally;
-    int levelCount = 1;  // known once level selection has been seen: it writes "TotalLevels"
-    for (int level = 0; level < levelCount; ++level) {
+    // The levels the game has, known once level selection has been seen (it writes "TotalLevels").
+    int levelCount = std::max<int>(1, static_cast<int>(plans.levels.size()));
+    for (int level = 0; going && level < levelCount; ++level) {
+        going = false;  // until the level's last step below
         const LevelPlan* plan = plans.find(level);
         if (!plan) {
             out.report(fmt::format("autoplay: level {} not played: there is no plan for it (add {}/level{}.plan, "
@@ -243,17 +249,26 @@ Outcome playWholeGame(ScriptRunner& r, const AutoplayPlans& plans) {
             outcome = Outcome::Failed;
             break;
         }
-        if (!play(plan->menu)) return stopped(fmt::format("level {} not played: its [menu] part failed", level));
+        if (!play(plan->menu)) {
+            stop(fmt::format("level {} not played: its [menu] part failed", level));
+            break;
+        }
         // A [menu] part may end in level selection itself (the garage's own way there); a scene
         // is acted on from its second frame, once its components have started.
-        if (e.scenes().activeSceneName() == "LevelSelection" ? !play(settle) : !play(toSelection))
-            return stopped(fmt::format("level {} not played: level selection wasn't reached", level));
+        if (e.scenes().activeSceneName() == "LevelSelection" ? !play(settle) : !play(toSelection)) {
+            stop(fmt::format("level {} not played: level selection wasn't reached", level));
+            break;
+        }
         levelCount = std::max(levelCount, e.prefs().getInt("TotalLevels", 1));
-
-        outcome = pageToLevel(r, level, levelCount) == Status::Continue ? Outcome::Completed : Outcome::Failed;
-        if (outcome != Outcome::Completed) return stopped(fmt::format("level {} not played", level));
+        if (pageToLevel(r, level, levelCount) != Status::Continue) {
+            stop(fmt::format("level {} not played", level));
+            break;
+        }
         const double game0 = e.time().time, real0 = e.time().unscaledTime;
-        if (!play(startLevel)) return stopped(fmt::format("level {} not played: it didn't open", level));
+        if (!play(startLevel)) {
+            stop(fmt::format("level {} not played: it didn't open", level));
+            break;
+        }
         // The level controller plays the level level selection stored; a bot that paged wrong
         // would otherwise report another level's result as this one's.
         if (const int opened = e.prefs().getInt("SelectedLevel", -1); opened != level) {
@@ -261,16 +276,20 @@ Outcome playWholeGame(ScriptRunner& r, const AutoplayPlans& plans) {
             outcome = Outcome::Failed;
             break;
         }
-        if (!play(plan->play))
-            return stopped(fmt::format("level {} not won after {} in it; the bot waited for", level,
-                                       timing(e.time().time - game0, e.time().unscaledTime - real0)));
-        if (!play(toResult)) return stopped(fmt::format("level {} not won: its result screen didn't come", level));
-
+        if (!play(plan->play)) {
+            stop(fmt::format("level {} not won after {} in it; the bot waited for", level,
+                             timing(e.time().time - game0, e.time().unscaledTime - real0)));
+            break;
+        }
+        if (!play(toResult)) {
+            stop(fmt::format("level {} not won: its result screen didn't come", level));
+            break;
+        }
         const double game = e.time().time - game0, real = e.time().unscaledTime - real0;
         const std::string result = textAt(e, kResultCaption);
         const bool won = result == "Level Complete";
-        out.report(fmt::format("autoplay: level {:>2} {:<5} {}, coins {}", level, won ? "won," : "lost,", timing(game, real),
-                               e.prefs().getInt("TotalCoins", 0)));
+        out.report(fmt::format("autoplay: level {:>2} {:<5} {}, coins {}", level, won ? "won," : "lost,",
+                               timing(game, real), e.prefs().getInt("TotalCoins", 0)));
         if (!won) {
             out.report(fmt::format("autoplay: level {} was lost: the result screen reads \"{}\"", level, result));
             outcome = Outcome::Failed;
@@ -279,13 +298,8 @@ Outcome playWholeGame(ScriptRunner& r, const AutoplayPlans& plans) {
         ++tally.won;
         tally.game += game;
         tally.real += real;
-        const std::string homeButton = "Canvas/LevelCompleteScreen/HomeButton";
-        engine::GameObject* o = objectAt(e, homeButton);
-        auto* button = o ? o->getComponent<engine::Button>() : nullptr;
-        if (!button) return stopped(fmt::format("after level {}: no button at {}", level, homeButton));
-        outcome = pressButton(r, *button, homeButton) == Status::Continue ? Outcome::Completed : Outcome::Failed;
-        if (outcome != Outcome::Completed || !play(home))
-            return stopped(fmt::format("after level {}: the main menu wasn't reached", level));
+        going = play(home);
+        if (!going) stop(fmt::format("after level {}: the main menu wasn't reached", level));
     }
     out.report(fmt::format("autoplay: {} of {} levels won, {} in levels; whole run {}; coins {}", tally.won, levelCount,
                            timing(tally.game, tally.real), timing(e.time().time, e.time().unscaledTime),

@@ -206,7 +206,7 @@ TEST_F(AutoplayRun, AStepThatNeverCompletesStopsTheRunNamingTheLevelAndTheStep) 
     // ends, bounded by real time at 100 times its game-time bound, long before the frame limit.
     EXPECT_LT(t.engine().time().time, 30);
     EXPECT_LT(t.engine().time().frameCount, 200'000u);
-    EXPECT_FALSE(wrote("levels won"));
+    EXPECT_TRUE(wrote("autoplay: 0 of 10 levels won")) << out.str();
 }
 
 TEST_F(AutoplayRun, AFailedStartAndALevelWithoutAPlanAreReported) {
