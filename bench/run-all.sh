@@ -243,7 +243,8 @@ if [[ " ${programs[*]} " == *" bench_autoplay "* ]]; then
     base=$(value bench_gameplay "$l" game_x)
     row "game seconds per wall second" "$(fmt "$gx" 0)" "$(fmt "$base" 0)" "$(ratio "$gx" "$base")" ">= 1000x: $(at_least "$gx" 1000)"
     row "real seconds per wall second" "$(fmt "$(value bench_autoplay "$a" real_x)" 0)" "$(fmt "$(value bench_gameplay "$l" real_x)" 0)" "" ""
-    row "wall time of the run (ms)" "$(fmt "$(value bench_autoplay "$a" wall_ms)" 0)" "$(fmt "$(value bench_gameplay "$l" wall_ms)")" "" ""
+    row "game seconds per CPU second of the process" "$(fmt "$(value bench_autoplay "$a" game_x_cpu)" 0)" "" "" "(the machine's load left out)"
+    row "wall time / CPU time of the run (ms)" "$(fmt "$(value bench_autoplay "$a" wall_ms)" 0)" "$(fmt "$(value bench_autoplay "$a" cpu_ms)" 0)" "" ""
     row "simulated game / real seconds" "$(fmt "$(value bench_autoplay "$a" game_s)" 1)" "$(fmt "$(value bench_autoplay "$a" real_s)" 1)" "" ""
     row "levels won" "$(fmt "$(value bench_autoplay "$a" levels)" 0)" "" "" ""
     row "peak RSS (MiB); before the first run" "$(fmt "$(value bench_autoplay "$a" peak_rss_MiB)" 1)" "$(fmt "$(value bench_autoplay "$a" rss_before_MiB)" 1)" "" "reported"
