@@ -30,8 +30,10 @@ FUZZ_TARGETS ?=
 
 .PHONY: run test bench fuzz setup test-setup configure build clean module-map screenshots
 
+# The demo's journey with every screen, then the bot playing the whole game (a line per level).
 run: build
 	./$(BUILD_DIR)/src/app/trellis
+	./$(BUILD_DIR)/src/app/trellis --autoplay --quiet
 
 test: build test-setup
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

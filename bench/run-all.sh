@@ -103,6 +103,11 @@ verdict() {
     is_number "$1" || { echo "not measured"; return; }
     awk -v v="$1" -v t="$2" 'BEGIN { if (v <= t) printf "met"; else printf "MISSED by %.0f%%", (v / t - 1) * 100 }'
 }
+# at_least VALUE TARGET: met, or missed by how much, for a figure that must reach its target.
+at_least() {
+    is_number "$1" || { echo "not measured"; return; }
+    awk -v v="$1" -v t="$2" 'BEGIN { if (v + 0 >= t) printf "met"; else printf "MISSED by %.0f%%", (1 - v / t) * 100 }'
+}
 row() { printf '  %-52s %10s %10s %8s   %s\n' "$@"; }
 header() { echo; echo "$1"; row "" "figure" "baseline" "ratio" "target"; }
 
@@ -216,7 +221,7 @@ if [[ " ${programs[*]} " == *" bench_gameplay "* ]]; then
     b="BM_Bare_EmptyFrames/iterations:5/manual_time"
     header "Level 0, load to the result scene, headless (baseline: as many empty engine frames)"
     gx=$(value bench_gameplay "$l" game_x)
-    row "game seconds per wall second" "$(fmt "$gx" 0)" "$(fmt "$(value bench_gameplay "$b" game_x)" 0)" "" ">= 1000x: $(awk -v v="$gx" 'BEGIN { if (v + 0 >= 1000) printf "met"; else printf "MISSED by %.0f%%", (1 - v / 1000) * 100 }')"
+    row "game seconds per wall second" "$(fmt "$gx" 0)" "$(fmt "$(value bench_gameplay "$b" game_x)" 0)" "" ">= 1000x: $(at_least "$gx" 1000)"
     row "real seconds per wall second" "$(fmt "$(value bench_gameplay "$l" real_x)" 0)" "$(fmt "$(value bench_gameplay "$b" real_x)" 0)" "" ""
     row "game seconds per wall second, after the load" "$(fmt "$(value bench_gameplay "$l" play_game_x)" 0)" "" "" ""
     w=$(value bench_gameplay "$l" wall_ms)
@@ -227,6 +232,22 @@ if [[ " ${programs[*]} " == *" bench_gameplay "* ]]; then
     row "simulated game seconds" "$(fmt "$(value bench_gameplay "$l" game_s)")" "" "" ""
     row "simulated real seconds (frames / 60)" "$(fmt "$(value bench_gameplay "$l" real_s)")" "" "" ""
     row "frames" "$(fmt "$(value bench_gameplay "$l" frames)" 0)" "$(fmt "$(value bench_gameplay "$b" frames)" 0)" "" ""
+fi
+
+# --- 5a. the whole game, autoplayed ---
+if [[ " ${programs[*]} " == *" bench_autoplay "* ]]; then
+    a="BM_Autoplay_WholeGame/iterations:3/manual_time"
+    l="BM_GamePlay_Level0ToComplete/iterations:5/manual_time"
+    header "The whole game autoplayed, age gate to the last result screen, headless (baseline: level 0 alone, section 5)"
+    gx=$(value bench_autoplay "$a" game_x)
+    base=$(value bench_gameplay "$l" game_x)
+    row "game seconds per wall second" "$(fmt "$gx" 0)" "$(fmt "$base" 0)" "$(ratio "$gx" "$base")" ">= 1000x: $(at_least "$gx" 1000)"
+    row "real seconds per wall second" "$(fmt "$(value bench_autoplay "$a" real_x)" 0)" "$(fmt "$(value bench_gameplay "$l" real_x)" 0)" "" ""
+    row "game seconds per CPU second of the process" "$(fmt "$(value bench_autoplay "$a" game_x_cpu)" 0)" "" "" "(the machine's load left out)"
+    row "wall time / CPU time of the run (ms)" "$(fmt "$(value bench_autoplay "$a" wall_ms)" 0)" "$(fmt "$(value bench_autoplay "$a" cpu_ms)" 0)" "" ""
+    row "simulated game / real seconds" "$(fmt "$(value bench_autoplay "$a" game_s)" 1)" "$(fmt "$(value bench_autoplay "$a" real_s)" 1)" "" ""
+    row "levels won" "$(fmt "$(value bench_autoplay "$a" levels)" 0)" "" "" ""
+    row "peak RSS (MiB); before the first run" "$(fmt "$(value bench_autoplay "$a" peak_rss_MiB)" 1)" "$(fmt "$(value bench_autoplay "$a" rss_before_MiB)" 1)" "" "reported"
 fi
 
 # --- 5b. the ad system's cost to a gameplay frame ---
@@ -391,7 +412,7 @@ fi
 
 # --- anything else: every run as it came ---
 for p in "${programs[@]}"; do
-    case "$p" in bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics | bench_window | bench_promotion | bench_characters | bench_disco | bench_minigames) continue ;; esac
+    case "$p" in bench_autoplay | bench_update | bench_scheduler | bench_startup | bench_preferences | bench_gameplay | bench_navigation | bench_sceneload | bench_adsframe | bench_analytics | bench_window | bench_promotion | bench_characters | bench_disco | bench_minigames) continue ;; esac
     echo
     echo "$p"
     jq -r '.benchmarks[] | select((.aggregate_name // "median") == "median")

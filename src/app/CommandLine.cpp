@@ -15,7 +15,7 @@ namespace {
 
 std::string footer() {
     std::ostringstream s;
-    s << "Without --script, --frames, --interactive and --window, runs the built-in demo in a fresh temporary data\n"
+    s << "Without --script, --frames, --interactive, --window and --autoplay, runs the built-in demo in a fresh temporary data\n"
          "folder.\n"
          "Exit codes: 0 passed, 1 an expectation failed or an action was refused, 2 bad command line,\n"
          "script or data folder.\n"
@@ -89,6 +89,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                  "Read script commands (or a button's number from the screen dump) at a prompt; after each\n"
                  "the clock runs on until the screen settles, which is then dumped; quit or end of input ends\n"
                  "the run");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "Play the whole game from a fresh install: the age gate, the welcome bonus, every level\n"
+                 "through level selection, won by a bot on player input; a line per level and a total.\n"
+                 "Exit code 0 only when every level was won (docs/autoplay.md)");
     auto* screenOpt = cli.add_option("--screen", screen,
                                      "Screen size in pixels, WIDTHxHEIGHT (default 2400x1080, a landscape phone)")
                           ->type_name("WxH")
@@ -127,6 +131,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     }
     if (o.window && o.interactive) {
         err << "trellis: --window and --interactive are two ways to play; choose one\n";
+        result.exitCode = kExitBadInput;
+    }
+    if (o.autoplay && (o.script || o.interactive || o.record)) {
+        err << "trellis: --autoplay plays by its own plans; it doesn't take --script, --interactive or --record\n";
         result.exitCode = kExitBadInput;
     }
     if (o.interactive && o.script) {

@@ -24,6 +24,8 @@
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
 #include "platform/animation/Animator.h"
+#include "levelplay/GameController.h"
+#include "levelplay/MapLiveNavigationSystem.h"
 
 namespace app {
 
@@ -488,52 +490,174 @@ Action screenshot(Args&) {
     };
 }
 
+// Parses the command a line carries inside another (`expect-refused press X`, `wait-until active X`):
+// all its arguments from token `first` on; errors name it as `shown`, with `usage`.
+Action parseInner(const Command& command, const std::string& text, std::vector<Args::Token> tokens, std::size_t first,
+                  std::string_view shown, std::string_view usage) {
+    Args inner(text, std::move(tokens), first);
+    try {
+        Action action = command.parse(inner);
+        if (const Args::Token* extra = inner.peek())
+            throw ArgError(extra->error.empty() ? "unexpected '" + extra->text + "' after the arguments" : extra->error);
+        return action;
+    } catch (const ArgError& e) {
+        throw ArgError(std::string(shown) + ": " + e.what() + " (usage: " + std::string(usage) + ")");
+    }
+}
+
+// Walks the player along the navigation mesh to `target` (named `path` in the lines), running
+// frames until it arrives or `limit` seconds of game time have passed.
+Status walkPlayerTo(ScriptRunner& r, GameObject* target, const std::string& path, double limit) {
+    const engine::Time& t = r.engine().time();
+    const std::string refused = "walk-to " + path + " refused: ";
+    engine::PlayerMover* player = livePlayer(r.engine().world());
+    if (!target) return r.fail(refused + "no object at that path");
+    if (!player) return r.fail(refused + "there is no player (no live PlayerMover)");
+    if (t.timeScale == 0) return r.fail(refused + "the time scale is 0, so the player can't move");
+    const engine::Vec3 from = player->transform().position(), to = target->transform().position();
+    if (!r.engine().navigation().hasMesh())
+        return r.fail(refused + "the scene " + r.engine().scenes().activeSceneName() + " has no navigation mesh");
+    if (!player->walkToObject(target))
+        return r.fail(refused + "no path on the navigation mesh from " + point(from) + " to " + point(to));
+    const std::string who = player->gameObject()->name();
+    r.transcript().event(fmt::format("walk-to: {} walks to {}, {:.1f} m", who, path, player->remainingDistance()));
+
+    const engine::Ref<engine::PlayerMover> mover = player;
+    const double giveUpAt = t.time + limit;
+    Status status =
+        r.advanceUntil([&] { return !mover || !mover->isWalking() || t.time + engine::kTimeEpsilon >= giveUpAt; });
+    if (status != Status::Continue) {
+        if (mover) mover->stop();
+        return status;
+    }
+    const std::string failed = "walk-to " + path + ": ";
+    if (!mover) return r.fail(failed + who + "'s PlayerMover went away before it arrived");
+    if (mover->isWalking()) {
+        const float left = mover->remainingDistance();
+        mover->stop();
+        return r.fail(fmt::format("{}{} didn't arrive within {} s of game time; {:.1f} m were left", failed, who,
+                                  number(limit), left));
+    }
+    if (!mover->hasArrived())
+        return r.fail(failed + "the walk was broken off (the stick was held, or the mover was switched off)");
+    // Arrived at the path's end, physics sees the new pose at its next step: wait for it, so
+    // triggers there have fired. Arrived in the target's trigger, physics has seen it already.
+    if (!mover->arrivedInTrigger()) {
+        const std::uint64_t steps = r.engine().physics().stepCount();
+        status = r.advanceUntil([&] { return r.engine().physics().stepCount() > steps; });
+        if (status != Status::Continue) return status;
+    }
+    r.transcript().event("walk-to: " + who + " arrived at " + path);
+    return Status::Continue;
+}
+
 Action walkTo(Args& a) {
     std::string path = a.word("PATH");
     double limit = a.done() ? 60 : a.seconds("MAX_SECONDS");
     if (limit <= 0) throw ArgError("MAX_SECONDS must be above 0");
     return [path, limit](ScriptRunner& r) {
-        const engine::Time& t = r.engine().time();
-        const std::string refused = "walk-to " + path + " refused: ";
-        GameObject* target = findObject(r.engine().world(), path);
-        engine::PlayerMover* player = livePlayer(r.engine().world());
-        if (!target) return r.fail(refused + "no object at that path");
-        if (!player) return r.fail(refused + "there is no player (no live PlayerMover)");
-        if (t.timeScale == 0) return r.fail(refused + "the time scale is 0, so the player can't move");
-        const engine::Vec3 from = player->transform().position(), to = target->transform().position();
-        if (!r.engine().navigation().hasMesh())
-            return r.fail(refused + "the scene " + r.engine().scenes().activeSceneName() + " has no navigation mesh");
-        if (!player->walkToObject(target))
-            return r.fail(refused + "no path on the navigation mesh from " + point(from) + " to " + point(to));
-        const std::string who = player->gameObject()->name();
-        r.transcript().event(fmt::format("walk-to: {} walks to {}, {:.1f} m", who, path, player->remainingDistance()));
+        return walkPlayerTo(r, findObject(r.engine().world(), path), path, limit);
+    };
+}
 
-        const engine::Ref<engine::PlayerMover> mover = player;
-        const double giveUpAt = t.time + limit;
-        Status status = r.advanceUntil(
-            [&] { return !mover || !mover->isWalking() || t.time + engine::kTimeEpsilon >= giveUpAt; });
-        if (status != Status::Continue) {
-            if (mover) mover->stop();
-            return status;
+// The reactive waits are bounded in game time; at the pause value (0.01) game time crawls and at
+// 0 it stands still, so real time bounds them too, at this many times the game-time bound.
+constexpr double kRealTimeStretch = 100;
+
+// The target the navigation line shows now: what a player following the line on screen walks to.
+GameObject* lineTarget(engine::World& world) {
+    for (MapLiveNavigationSystem* line : world.findObjectsOfType<MapLiveNavigationSystem>()) {
+        if (!line->isActiveAndEnabled() || !line->istoShowHelp) continue;
+        GameObject* target = line->target.get();
+        if (target && target->activeInHierarchy() && !goingAway(*target)) return target;
+    }
+    return nullptr;
+}
+
+// The path of `o` from its scene's root, as scripts write it.
+std::string pathOf(const GameObject& o) {
+    return o.parent() ? pathOf(*o.parent()) + "/" + o.name() : o.name();
+}
+
+Action followLine(Args& a) {
+    double limit = a.done() ? 300 : a.seconds("MAX_SECONDS");
+    if (limit <= 0) throw ArgError("MAX_SECONDS must be above 0");
+    return [limit](ScriptRunner& r) {
+        const engine::Time& t = r.engine().time();
+        const double gameEnd = t.time + limit, realEnd = t.unscaledTime + limit * kRealTimeStretch;
+        auto ended = [] { return GameController::Instance && GameController::Instance->hasLevelEnded(); };
+        auto outOfTime = [&] {
+            return t.time + engine::kTimeEpsilon >= gameEnd || t.unscaledTime + engine::kTimeEpsilon >= realEnd;
+        };
+        if (!GameController::Instance) return r.fail("follow-line: there is no level controller in the open scene");
+        engine::Ref<GameObject> reached;  // the last target walked to: walked to again only once it changes
+        while (!ended()) {
+            GameObject* target = lineTarget(r.engine().world());
+            if (target && target != reached.get()) {
+                const double left = gameEnd - t.time;
+                if (left <= 0) break;
+                if (Status s = walkPlayerTo(r, target, pathOf(*target), left); s != Status::Continue) return s;
+                reached = target;
+                continue;
+            }
+            // No line, or still the one just reached: the next target (or the end) comes later.
+            GameObject* shown = target;
+            Status s = r.advanceUntil([&] { return ended() || lineTarget(r.engine().world()) != shown || outOfTime(); });
+            if (s != Status::Continue) return s;
+            if (!ended() && outOfTime()) break;
         }
-        const std::string failed = "walk-to " + path + ": ";
-        if (!mover) return r.fail(failed + who + "'s PlayerMover went away before it arrived");
-        if (mover->isWalking()) {
-            const float left = mover->remainingDistance();
-            mover->stop();
-            return r.fail(fmt::format("{}{} didn't arrive within {} s of game time; {:.1f} m were left", failed, who,
-                                      number(limit), left));
+        if (!ended()) {
+            GameObject* target = lineTarget(r.engine().world());
+            return r.fail(fmt::format("follow-line: the level didn't end within {} s of game time; the line {}",
+                                      number(limit), target ? "shows " + pathOf(*target) : "shows no target"));
         }
-        if (!mover->hasArrived())
-            return r.fail(failed + "the walk was broken off (the stick was held, or the mover was switched off)");
-        // Arrived at the path's end, physics sees the new pose at its next step: wait for it, so
-        // triggers there have fired. Arrived in the target's trigger, physics has seen it already.
-        if (!mover->arrivedInTrigger()) {
-            const std::uint64_t steps = r.engine().physics().stepCount();
-            status = r.advanceUntil([&] { return r.engine().physics().stepCount() > steps; });
-            if (status != Status::Continue) return status;
+        r.transcript().event("follow-line: the level ended");
+        return Status::Continue;
+    };
+}
+
+// Polls an expectation before every frame until it holds: `wait-until active PATH`,
+// `wait-until 90 text PATH TEXT`. Any `expect` kind may be waited for.
+Action waitUntil(Args& a) {
+    double limit = 60;
+    if (const Args::Token* first = a.peek();
+        first && !first->quoted && !first->text.empty() && (std::isdigit(static_cast<unsigned char>(first->text[0])) || first->text[0] == '.')) {
+        limit = a.seconds("MAX_SECONDS");
+        if (limit <= 0) throw ArgError("MAX_SECONDS must be above 0");
+    }
+    const std::string text = a.rest("EXPECTATION");
+    std::vector<Args::Token> tokens = tokenize(text);
+    const std::string name = tokens.empty() || tokens[0].quoted ? "" : "expect " + tokens[0].text;
+    const Command* command = nullptr;
+    for (const Command& c : commands())
+        if (c.name == name) command = &c;
+    if (!command)
+        throw ArgError("expected an expectation (active PATH, text PATH TEXT, scene NAME, ...: an expect command "
+                       "without its expect), found '" + text + "'");
+    // Named without the "expect " the line leaves out.
+    const Action action =
+        parseInner(*command, text, std::move(tokens), 1, command->name.substr(7), command->usage.substr(7));
+    return [action, text, limit](ScriptRunner& r) {
+        const engine::Time& t = r.engine().time();
+        const double gameStart = t.time, realEnd = t.unscaledTime + limit * kRealTimeStretch;
+        auto outOfTime = [&] {
+            return t.time + engine::kTimeEpsilon >= gameStart + limit || t.unscaledTime + engine::kTimeEpsilon >= realEnd;
+        };
+        std::string why;
+        bool met = r.holds(action, why);
+        while (!met && !outOfTime()) {
+            if (Status s = r.advanceUntil([&] { return r.holds(action, why) || outOfTime(); }); s != Status::Continue)
+                return s;
+            if (!r.holds(action, why)) break;
+            // It came true in the frame just run: a player sees it at that frame's end and acts in
+            // the next, by which time what was switched on has started (a button has its listener).
+            const std::uint64_t seen = r.framesRun();
+            if (Status s = r.advanceUntil([&] { return r.framesRun() > seen; }); s != Status::Continue) return s;
+            met = r.holds(action, why);
         }
-        r.transcript().event("walk-to: " + who + " arrived at " + path);
+        if (!met)
+            return r.fail(fmt::format("wait-until {}: not met within {} s of game time ({})", text, number(limit), why));
+        r.transcript().event(fmt::format("wait-until: {} (after {:.2f} s)", text, t.time - gameStart));
         return Status::Continue;
     };
 }
@@ -842,15 +966,7 @@ Action expectRefused(Args& a) {
     if (!command || tokens[0].quoted)
         throw ArgError("only press, call, load, ads watch and ads close can be expected to be refused, found '" + name +
                        "'");
-    Args inner(text, std::move(tokens), first);
-    Action action;
-    try {
-        action = command->parse(inner);
-        if (const Args::Token* extra = inner.peek())
-            throw ArgError(extra->error.empty() ? "unexpected '" + extra->text + "' after the arguments" : extra->error);
-    } catch (const ArgError& e) {
-        throw ArgError(name + ": " + e.what() + " (usage: " + std::string(command->usage) + ")");
-    }
+    const Action action = parseInner(*command, text, std::move(tokens), first, name, command->usage);
     return [action, text](ScriptRunner& r) { return r.expectRefused(action, text); };
 }
 
@@ -971,6 +1087,12 @@ const std::vector<Command>& commands() {
         {"stick-release", "stick-release", "let go of the stick held by stick-hold", stickRelease},
         {"walk-to", "walk-to PATH [MAX_SECONDS]",
          "walk the player along the navigation mesh to the object at PATH (default 60 s)", walkTo},
+        {"follow-line", "follow-line [MAX_SECONDS]",
+         "walk the player to each target the navigation line shows until the level ends (default 300 s)",
+         followLine},
+        {"wait-until", "wait-until [MAX_SECONDS] EXPECTATION",
+         "run frames until the expectation (an expect command without its expect) holds (default 60 s of game time)",
+         waitUntil},
         {"screen", "screen", "dump the screen: visible canvases, texts and buttons", screen},
         {"screenshot", "screenshot", "with --screenshots, write a picture of the screen now (else nothing)", screenshot},
         {"expect scene", "expect scene NAME", "the open scene is NAME", expectScene},

@@ -79,8 +79,8 @@ Status ScriptRunner::fail(std::string_view what) {
         if (!*refusal_) *refusal_ = std::string(what);  // the first reason is the refusal
         return Status::Failed;
     }
-    if (current_) transcript_.failure(fmt::format("FAILED {}:{}: {}", file_, current_->line, what));
-    else transcript_.failure(fmt::format("FAILED {}: {}", file_, what));
+    lastFailure_ = current_ ? fmt::format("{}:{}: {}", file_, current_->line, what) : fmt::format("{}: {}", file_, what);
+    transcript_.failure("FAILED " + lastFailure_);
     return Status::Failed;
 }
 
@@ -100,9 +100,23 @@ Status ScriptRunner::expectRefused(const Action& action, std::string_view shown)
 
 Status ScriptRunner::expect(bool met, std::string_view expected, std::string_view found) {
     if (!met) return fail(fmt::format("expected {}, found {}", expected, found));
+    if (probing_) return Status::Continue;
     ++expectationsMet_;
     transcript_.event(fmt::format("expect ok: {}", expected));
     return Status::Continue;
+}
+
+bool ScriptRunner::holds(const Action& action, std::string& why) {
+    std::optional<std::string> refusal;
+    std::optional<std::string>* outerRefusal = refusal_;
+    const bool outerProbing = probing_;
+    refusal_ = &refusal;
+    probing_ = true;
+    const Status status = action(*this);
+    refusal_ = outerRefusal;
+    probing_ = outerProbing;
+    why = refusal.value_or("");
+    return status == Status::Continue;
 }
 
 Status ScriptRunner::quitting() {

@@ -33,6 +33,8 @@ public:
     // begin, then runStep for each (Failed and Quit are the caller's to act on), then end.
     // `file` names the source in FAILED lines.
     void begin(std::string file);
+    // Names another source in FAILED lines from now on, within the same run (the autoplay's plans).
+    void setSource(std::string file) { file_ = std::move(file); }
     Status runStep(const Step& step);
     void end();
 
@@ -72,6 +74,11 @@ public:
     // Counts a met expectation ("expect ok: <expected>") or fails with
     // "expected <expected>, found <found>".
     Status expect(bool met, std::string_view expected, std::string_view found);
+    // Whether the expectation `action` holds now, written nowhere and not counted; `why` gets
+    // its "expected ..., found ..." when it doesn't. The reactive waits (`wait-until`) poll so.
+    bool holds(const Action& action, std::string& why);
+    // The last FAILED line's text (without "FAILED"), for reports that name what went wrong.
+    const std::string& lastFailure() const { return lastFailure_; }
 
     // Runs frames until done() holds (checked before each frame, so it may run none). Fails with
     // timedOut() once `realSeconds` of real time have passed, fails at the frame limit, and
@@ -103,6 +110,8 @@ private:
     std::string file_;
     const Step* current_ = nullptr;
     std::optional<std::string>* refusal_ = nullptr;  // set while expectRefused runs its action
+    bool probing_ = false;                           // set while holds() runs its expectation
+    std::string lastFailure_;
 };
 
 }  // namespace app

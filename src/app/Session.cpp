@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "app/Autoplay.h"
 #include "app/Interactive.h"
 #include "app/Presenter.h"
 #include "app/Script.h"
@@ -121,8 +122,16 @@ bool chooseDataFolder(const Options& o, engine::EngineSettings& settings, std::u
             err << "trellis: --data-dir " << o.dataDir->string() << ": " << *why << '\n';
             return false;
         }
+        // The autoplay starts from a fresh install, and must not play over someone's progress.
+        std::error_code ec;
+        if (o.autoplay && !fs::is_empty(*o.dataDir, ec)) {
+            err << "trellis: --data-dir " << o.dataDir->string()
+                << ": the autoplay plays from a fresh install, and this folder holds data already; name an empty "
+                   "or new folder, or leave --data-dir out for a temporary one\n";
+            return false;
+        }
         settings.app.dataDirOverride = *o.dataDir;
-    } else if (!o.script && !o.frames && !o.interactive && (!o.window || o.record)) {
+    } else if (o.autoplay || (!o.script && !o.frames && !o.interactive && (!o.window || o.record))) {
         std::string why;
         temporary = TemporaryFolder::create(why);
         if (!temporary) {
@@ -139,7 +148,7 @@ bool chooseDataFolder(const Options& o, engine::EngineSettings& settings, std::u
 int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in, const PresenterMaker& presenters) {
     // The script first: a bad one is refused before anything is created. Interactive runs read
     // theirs line by line later.
-    std::optional<Script> script = o.interactive ? Script{} : chooseScript(o, err);
+    std::optional<Script> script = o.interactive || o.autoplay ? Script{} : chooseScript(o, err);
     if (!script) return kExitBadInput;
     std::error_code ec;  // a name too long or a folder that can't be searched is an answer too
     if (o.assets && !fs::is_directory(*o.assets, ec)) {
@@ -192,7 +201,18 @@ int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in
             << (game->resources().root() / "scenes").string() << '\n';
         return kExitBadInput;
     }
-    if (temporary) transcript.event("note: the demo keeps its data in a fresh temporary folder, removed at the end");
+    std::optional<AutoplayPlans> plans;
+    if (o.autoplay) {
+        auto loaded = loadPlans(game->resources().root() / "autoplay");
+        if (const auto* e = std::get_if<ScriptError>(&loaded)) {
+            err << "trellis: --autoplay: " << (e->line > 0 ? e->message() : e->file + ": " + e->reason) << '\n';
+            return kExitBadInput;
+        }
+        plans = std::get<AutoplayPlans>(std::move(loaded));
+    }
+    if (temporary)
+        transcript.event(std::string("note: the ") + (o.autoplay ? "autoplay" : "demo") +
+                         " keeps its data in a fresh temporary folder, removed at the end");
     if (!o.network.empty())
         engine::networkStatus().setOverride(o.network == "none"     ? engine::NetworkReachability::NotReachable
                                             : o.network == "mobile" ? engine::NetworkReachability::ReachableViaCarrierDataNetwork
@@ -212,7 +232,8 @@ int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in
     // At the prompt every step is followed by a dump already.
     runner.setScreenDumps(o.screens && !o.interactive);
     if (presenter) runner.setScreenMoments([&] { presenter->screenMoment(); });
-    const Outcome outcome = o.interactive                  ? runInteractive(runner, in, out)
+    const Outcome outcome = o.autoplay                     ? runAutoplay(runner, *plans)
+                            : o.interactive                  ? runInteractive(runner, in, out)
                             : o.window && !o.script && !o.frames ? presenter->play(runner)
                                                               : runner.run(*script);
     // The process ends here, whatever the outcome: the components hear of it as a quit.
@@ -229,9 +250,11 @@ int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in
 
     if (temporary) {
         // The demo ends with its own counters, as `trellis analytics` would show them.
-        if (!o.quiet && !o.analytics.firestore(analyticsProblem)) printEmbeddedReport(temporary->path(), out);
-        if (temporary->remove()) transcript.event("note: removed the demo's temporary data folder");
-        else transcript.failure("could not remove the demo's temporary data folder");
+        if (!o.quiet && !o.autoplay && !o.analytics.firestore(analyticsProblem))
+            printEmbeddedReport(temporary->path(), out);
+        const std::string whose = o.autoplay ? "autoplay's" : "demo's";
+        if (temporary->remove()) transcript.event("note: removed the " + whose + " temporary data folder");
+        else transcript.failure("could not remove the " + whose + " temporary data folder");
     }
     transcript.summary(summary);
     return outcome == Outcome::Failed ? kExitFailed : kExitPassed;

@@ -57,6 +57,8 @@ struct Options {
     std::optional<std::filesystem::path> screenshots;
     // In the window: write the person's input as an input script.
     std::optional<std::filesystem::path> record;
+    // Play the whole game by the plans of assets/autoplay (app/Autoplay.h) instead of a script.
+    bool autoplay = false;
 };
 
 // Makes the window or the screenshot writer the options ask for (app/Presenter.h); null with

@@ -113,6 +113,8 @@ void Transcript::event(std::string_view text) {
 
 void Transcript::failure(std::string_view text) { write(text); }
 
+void Transcript::report(std::string_view text) { write(text); }
+
 void Transcript::block(std::string_view header, const std::vector<std::string>& lines, bool evenWhenQuiet) {
     if (quiet_ && !evenWhenQuiet) return;
     write(header);

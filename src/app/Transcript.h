@@ -41,6 +41,7 @@ public:
     // frame prefix; hidden when quiet unless `evenWhenQuiet` (what a person at the prompt looks at).
     void block(std::string_view header, const std::vector<std::string>& lines, bool evenWhenQuiet = false);
     void failure(std::string_view text);  // always written
+    void report(std::string_view text);   // always written: a result the run was asked for (the autoplay's)
     void summary(const RunSummary& s);
 
     // Every scene opened, in order (the launch scene first).

@@ -111,6 +111,16 @@ TEST(ScriptParse, RefusesBadLinesNamingTheLineAndTheReason) {
         {"walk-to Gate 0", 1, "MAX_SECONDS must be above 0"},
         {"walk-to Gate soon", 1, "MAX_SECONDS must be a number"},
         {"screen now", 1, "unexpected 'now'"},
+        {"wait-until", 1, "wait-until: missing EXPECTATION (usage: wait-until [MAX_SECONDS] EXPECTATION)"},
+        {"wait-until 5", 1, "missing EXPECTATION"},
+        {"wait-until 0 active Canvas", 1, "MAX_SECONDS must be above 0"},
+        {"wait-until press Canvas/Button", 1, "expected an expectation (active PATH, text PATH TEXT"},
+        {"wait-until \"active\" Canvas", 1, "expected an expectation"},
+        {"wait-until text Canvas/Title", 1, "wait-until: text: missing TEXT (usage: text PATH TEXT)"},
+        {"wait-until active Canvas extra", 1, "unexpected 'extra' after the arguments"},
+        {"follow-line 0", 1, "MAX_SECONDS must be above 0"},
+        {"follow-line soon", 1, "MAX_SECONDS must be a number"},
+        {"follow-line 5 6", 1, "unexpected '6'"},
     };
     for (const auto& c : cases) {
         auto e = errorOf(c.text);

@@ -113,6 +113,8 @@ TEST(CommandLine, RefusesBadArgumentsWithExitCodeTwo) {
         {{"--window", "--record", "r.script", "--script", "a.script"}, "it needs --window and no --script"},
         {{"--window", "--interactive"}, "--window and --interactive are two ways to play"},
         {{"--screenshots"}, "--screenshots"},
+        {{"--autoplay", "--script", "a.script"}, "--autoplay plays by its own plans"},
+        {{"--autoplay", "--interactive"}, "--autoplay plays by its own plans"},
         {{"stray"}, "stray"},
     };
     for (const auto& [args, message] : cases) {
@@ -209,6 +211,8 @@ TEST(Session, BadFoldersAndScenesAreRefused) {
         {[&](Options& o) { o.assets = dir / std::string(5000, 'a'); }, ": File name too long"},
         {[&](Options& o) { o.scene = "Nowhere"; }, "--scene Nowhere: there is no scene of that name"},
         {[&](Options& o) { o.script = dir / "missing.script"; }, "cannot read the script"},
+        // The autoplay plays from a fresh install: a folder holding someone's data is left alone.
+        {[&](Options& o) { o.autoplay = true, o.dataDir = dir; }, "the autoplay plays from a fresh install"},
     };
     for (const auto& c : cases) {
         Options o;
