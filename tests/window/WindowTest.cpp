@@ -334,6 +334,62 @@ TEST(WindowInput, AResizedWindowIsTheGamesNewScreenAndF1ShowsTheInspector) {
     fs::remove_all(data);
 }
 
+// A person's resizes are commands of the play: the recording keeps them after the size the play
+// began at, and played back headless it writes the same transcript.
+TEST(WindowInput, AResizeIsRecordedAndPlaysBackTheSame) {
+    const fs::path live = freshFolder("resize-live"), back = freshFolder("resize-back");
+    const fs::path record = live / "play.script";
+    std::ostringstream out, err;
+    std::istringstream in;
+    app::WindowPresenter* presenter = nullptr;
+    app::PresenterMaker maker = [&](const app::Options& opt, engine::Engine& e, std::string& error)
+        -> std::unique_ptr<app::Presenter> {
+        app::WindowPresenter::Setup s;
+        s.paced = false;
+        s.size = opt.screen;
+        s.record = opt.record;
+        s.scene = opt.scene;
+        auto p = app::WindowPresenter::open(s, e, error);
+        if (!p) return nullptr;
+        presenter = p.get();
+        p->beforeEvents = [&](int pass) {
+            if (pass == 2 || pass == 5) {
+                SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), pass == 2 ? 640 : 400, pass == 2 ? 360 : 700);
+                SDL_Event e{};
+                e.type = SDL_WINDOWEVENT;
+                e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+                SDL_PushEvent(&e);
+            } else if (pass == 8) {
+                EXPECT_EQ(presenter->window().frameSize(), (engine::ScreenSize{400, 700}));
+                closeWindow();
+            }
+        };
+        return p;
+    };
+    app::Options o = options("MainMenu", live / "data");
+    o.window = true;
+    o.screenGiven = true;
+    o.record = record;
+    ASSERT_EQ(app::run(o, out, err, in, maker), app::kExitPassed) << err.str() << out.str();
+    const std::string played = out.str();
+    EXPECT_NE(played.find("resize: the screen is 640x360"), std::string::npos) << played;
+    std::ifstream file(record);
+    const std::string recording((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(recording.find("--screen 960x432"), std::string::npos) << recording;
+    const std::size_t first = recording.find("\nresize 640x360\n"), second = recording.find("\nresize 400x700\n");
+    EXPECT_NE(first, std::string::npos) << recording;
+    EXPECT_NE(second, std::string::npos) << recording;
+    EXPECT_LT(first, second);
+
+    app::Options replay = options("MainMenu", back / "data");
+    replay.script = record;
+    std::ostringstream out2, err2;
+    ASSERT_EQ(app::run(replay, out2, err2, in), app::kExitPassed) << err2.str() << out2.str();
+    EXPECT_EQ(lines(out2.str()), lines(played));
+    fs::remove_all(live);
+    fs::remove_all(back);
+}
+
 // A picture is a file name inside the asset folder's pictures/: anything else, or a file that
 // isn't a picture, is one error naming it, and the shape keeps its colour.
 TEST(WindowScene, PicturesAreFileNamesInPicturesAndABadOneIsReportedOnce) {
