@@ -208,3 +208,31 @@ TEST(WindowLayout, TheGameplayScreensTextsDoNotOverlapLandscapeOrPortrait) {
         }
     }
 }
+
+// With the dialog animation switch on, the objective's dialog is drawn sliding down into its
+// place; with it off (a fresh install) it is drawn there at once.
+TEST(WindowDialogs, TheObjectiveDialogSlidesInWhenTheAnimationSwitchIsOn) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "switch on" : "switch off");
+        TestEngine t{defaultAssetRoot(), "window-slide"};
+        auto window = hiddenWindow({480, 216});
+        ASSERT_TRUE(window);
+        t.engine().prefs().setInt("SHOW_UI_ANIMATION_TRELLIS", on ? 1 : 0);
+        t.engine().prefs().setInt("SelectedLevel", 0);
+        ASSERT_TRUE(t.engine().scenes().openNow("GamePlay"));
+        GameObject* dialog = t.engine().world().activeScene().findByPath("ObjectiveCanvas/ObjectiveScreen");
+        ASSERT_TRUE(t.driver().stepUntil([&] { return dialog->activeInHierarchy(); }, 10));
+        auto titleTop = [&] {
+            window->draw(t.engine().world());
+            for (const DrawnText& d : window->texts())
+                if (d.text && d.text->gameObject()->path() == "ObjectiveCanvas/ObjectiveScreen/Title") return d.rect.y;
+            ADD_FAILURE() << "the dialog's title is not drawn";
+            return 0.0f;
+        };
+        const float during = titleTop();
+        t.driver().step(30);  // 0.5 s of real time: the 0.2 s slide is over, also while paused
+        const float after = titleTop();
+        if (on) EXPECT_LT(during, after - 10) << "the dialog starts above its place";
+        else EXPECT_FLOAT_EQ(during, after);
+    }
+}
