@@ -1,5 +1,6 @@
 // The views the shipped gameplay scene hands from camera to camera: the driving level's opening
-// tour and back, the party's arrival seen by its objective camera, the looks store's camera.
+// tour and back, the party's arrival seen by its objective camera, the school's capture camera,
+// the looks store's camera.
 #include <gtest/gtest.h>
 
 #include "levelplay/TargetTrigger.h"
@@ -54,6 +55,15 @@ TEST_F(SceneCameras, ThePartysArrivalIsSeenThroughItsObjectiveCamera) {
     ASSERT_TRUE(d.stepUntil([&] { return door->getComponent<TargetTrigger>()->reached; }, 60 * 60));
     d.step();
     EXPECT_EQ(current(), "PartyLevel/ObjectiveCam");
+}
+
+TEST_F(SceneCameras, StepsIntoTheSecurityCamerasViewAreSeenThroughTheCaptureCamera) {
+    play(4);
+    press("ObjectiveCanvas/ObjectiveScreen/OkButton");
+    EXPECT_EQ(current(), "MainCamera");
+    ASSERT_TRUE(find("Player")->getComponent<PlayerMover>()->walkToObject(find("Level4/CameraView")));
+    ASSERT_TRUE(d.stepUntil([&] { return current() != "MainCamera"; }, 60 * 60));
+    EXPECT_EQ(current(), "Player/CapturingCam");
 }
 
 TEST_F(SceneCameras, TheLooksStoreIsSeenThroughItsCameraUntilItCloses) {
