@@ -3,8 +3,9 @@
 // simulated ads over everything.
 //
 // A widget with a RectTransform goes where its anchors put it inside its parent's rectangle, in
-// canvas units (a CanvasScaler's factor, else the frame's height over 1080). The shipped screens
-// carry no rectangles, so everything else is laid out by what it is: a control's children fill
+// canvas units (a CanvasScaler's factor, else the frame's height over 1080). Most shipped screens
+// carry no rectangles (the dialogs, the gameplay HUD and the loading screen do), so everything
+// else is laid out by what it is: a control's children fill
 // the control (its label), an object with children is a panel filling its parent, loose widgets
 // stack in a column (in columns when one doesn't fit), colour tiles in a row, the stick at the
 // bottom left.
