@@ -26,6 +26,8 @@ PictureCache::~PictureCache() {
         if (texture) glDeleteTextures(1, &texture);
 }
 
+// Clamped at the edges: every shape and quad maps a picture once (0..1), and wrapping would
+// bleed the opposite edge into a picture's border.
 GLuint PictureCache::upload(int width, int height, const std::uint8_t* rgba) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -35,8 +37,8 @@ GLuint PictureCache::upload(int width, int height, const std::uint8_t* rgba) {
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return texture;
 }
 
