@@ -16,6 +16,7 @@
 #include "app/ScreenDump.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
+#include "platform/device/Screen.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/runtime/Engine.h"
@@ -549,6 +550,20 @@ Status walkPlayerTo(ScriptRunner& r, GameObject* target, const std::string& path
     }
     r.transcript().event("walk-to: " + who + " arrived at " + path);
     return Status::Continue;
+}
+
+// The screen changing size (a window resized, a phone turned): the game sees the new size from
+// the next frame on, as the window's play does, so a recorded resize plays back the same.
+Action resize(Args& a) {
+    const std::string text = a.word("WxH");
+    std::string why;
+    const std::optional<engine::ScreenSize> size = engine::Screen::parse(text, &why);
+    if (!size) throw ArgError(why);
+    return [size = *size](ScriptRunner& r) {
+        engine::Screen::setSize(size.width, size.height);
+        r.transcript().event(fmt::format("resize: the screen is {}x{}", size.width, size.height));
+        return Status::Continue;
+    };
 }
 
 Action walkTo(Args& a) {
@@ -1095,6 +1110,7 @@ const std::vector<Command>& commands() {
          waitUntil},
         {"screen", "screen", "dump the screen: visible canvases, texts and buttons", screen},
         {"screenshot", "screenshot", "with --screenshots, write a picture of the screen now (else nothing)", screenshot},
+        {"resize", "resize WxH", "the screen becomes W by H pixels (a window resized), each side 1..16384", resize},
         {"expect scene", "expect scene NAME", "the open scene is NAME", expectScene},
         {"expect text", "expect text PATH TEXT", "the Text at PATH reads TEXT", expectText},
         {"expect pref", "expect pref KEY VALUE", "preference KEY holds VALUE (integer or \"string\")", expectPref},

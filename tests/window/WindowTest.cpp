@@ -67,26 +67,42 @@ void closeWindow() {
     SDL_PushEvent(&e);
 }
 
-// Runs the program as `trellis --window` would, in a hidden, unpaced window driven by `person`.
-int play(app::Options o, Person& person, std::string& transcript) {
-    o.window = true;
-    o.screenGiven = true;
-    std::ostringstream out, err;
-    std::istringstream in;
-    app::PresenterMaker maker = [&](const app::Options& opt, engine::Engine& e, std::string& error)
-        -> std::unique_ptr<app::Presenter> {
+// The window resized as a person resizes it: its new size, then the event SDL sends.
+void resizeWindow(int width, int height) {
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), width, height);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    SDL_PushEvent(&e);
+}
+
+// A maker of an unpaced window, shown (a hidden one can't be resized) or hidden, recording when
+// the options say so; `act` runs before each pass of the play, as a person's hand.
+app::PresenterMaker windowMaker(bool shown, app::WindowPresenter*& presenter, std::function<void(int pass)> act) {
+    return [shown, &presenter, act](const app::Options& opt, engine::Engine& e, std::string& error)
+               -> std::unique_ptr<app::Presenter> {
         app::WindowPresenter::Setup s;
-        s.shown = false;
+        s.shown = shown;
         s.paced = false;
         s.size = opt.screen;
         s.record = opt.record;
         s.scene = opt.scene;
         auto p = app::WindowPresenter::open(s, e, error);
         if (!p) return nullptr;
-        person.presenter = p.get();
-        p->beforeEvents = [&person](int pass) { person.act(*person.presenter, pass); };
+        presenter = p.get();
+        p->beforeEvents = act;
         return p;
     };
+}
+
+// Runs the program as `trellis --window` would, in a hidden, unpaced window driven by `person`.
+int play(app::Options o, Person& person, std::string& transcript) {
+    o.window = true;
+    o.screenGiven = true;
+    std::ostringstream out, err;
+    std::istringstream in;
+    app::PresenterMaker maker =
+        windowMaker(false, person.presenter, [&person](int pass) { person.act(*person.presenter, pass); });
     const int code = app::run(o, out, err, in, maker);
     transcript = out.str();
     EXPECT_EQ(err.str(), "");
@@ -296,34 +312,20 @@ TEST(WindowInput, AResizedWindowIsTheGamesNewScreenAndF1ShowsTheInspector) {
     std::ostringstream out, err;
     std::istringstream in;
     app::WindowPresenter* presenter = nullptr;
-    app::PresenterMaker maker = [&](const app::Options& opt, engine::Engine& e, std::string& error)
-        -> std::unique_ptr<app::Presenter> {
-        app::WindowPresenter::Setup s;
-        s.paced = false;
-        s.size = opt.screen;
-        auto p = app::WindowPresenter::open(s, e, error);
-        if (!p) return nullptr;
-        presenter = p.get();
-        p->beforeEvents = [&](int pass) {
-            if (pass == 1) {
-                SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 640, 360);
-                SDL_Event e{};
-                e.type = SDL_WINDOWEVENT;
-                e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-                SDL_PushEvent(&e);
-                SDL_Event key{};
-                key.type = SDL_KEYDOWN;
-                key.key.keysym.sym = SDLK_F1;
-                SDL_PushEvent(&key);
-            } else if (pass == 4) {
-                seen = engine::Screen::size();
-                frame = presenter->window().frameSize();
-                inspector = presenter->window().inspectorShown();
-                closeWindow();
-            }
-        };
-        return p;
-    };
+    app::PresenterMaker maker = windowMaker(true, presenter, [&](int pass) {
+        if (pass == 1) {
+            resizeWindow(640, 360);
+            SDL_Event key{};
+            key.type = SDL_KEYDOWN;
+            key.key.keysym.sym = SDLK_F1;
+            SDL_PushEvent(&key);
+        } else if (pass == 4) {
+            seen = engine::Screen::size();
+            frame = presenter->window().frameSize();
+            inspector = presenter->window().inspectorShown();
+            closeWindow();
+        }
+    });
     app::Options o = options("MainMenu", data);
     o.window = true;
     o.screenGiven = true;
@@ -332,6 +334,46 @@ TEST(WindowInput, AResizedWindowIsTheGamesNewScreenAndF1ShowsTheInspector) {
     EXPECT_EQ(frame, seen);
     EXPECT_TRUE(inspector);
     fs::remove_all(data);
+}
+
+// A person's resizes are commands of the play: the recording keeps them after the size the play
+// began at, and played back headless it writes the same transcript.
+TEST(WindowInput, AResizeIsRecordedAndPlaysBackTheSame) {
+    const fs::path live = freshFolder("resize-live"), back = freshFolder("resize-back");
+    const fs::path record = live / "play.script";
+    std::ostringstream out, err;
+    std::istringstream in;
+    app::WindowPresenter* presenter = nullptr;
+    app::PresenterMaker maker = windowMaker(true, presenter, [&](int pass) {
+        if (pass == 2) resizeWindow(640, 360);
+        if (pass == 5) resizeWindow(400, 700);
+        if (pass == 8) {
+            EXPECT_EQ(presenter->window().frameSize(), (engine::ScreenSize{400, 700}));
+            closeWindow();
+        }
+    });
+    app::Options o = options("MainMenu", live / "data");
+    o.window = true;
+    o.screenGiven = true;
+    o.record = record;
+    ASSERT_EQ(app::run(o, out, err, in, maker), app::kExitPassed) << err.str() << out.str();
+    const std::string played = out.str();
+    EXPECT_NE(played.find("resize: the screen is 640x360"), std::string::npos) << played;
+    std::ifstream file(record);
+    const std::string recording((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(recording.find("--screen 960x432"), std::string::npos) << recording;
+    const std::size_t first = recording.find("\nresize 640x360\n"), second = recording.find("\nresize 400x700\n");
+    EXPECT_NE(first, std::string::npos) << recording;
+    EXPECT_NE(second, std::string::npos) << recording;
+    EXPECT_LT(first, second);
+
+    app::Options replay = options("MainMenu", back / "data");
+    replay.script = record;
+    std::ostringstream out2, err2;
+    ASSERT_EQ(app::run(replay, out2, err2, in), app::kExitPassed) << err2.str() << out2.str();
+    EXPECT_EQ(lines(out2.str()), lines(played));
+    fs::remove_all(live);
+    fs::remove_all(back);
 }
 
 // A picture is a file name inside the asset folder's pictures/: anything else, or a file that

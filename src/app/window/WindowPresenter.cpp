@@ -77,7 +77,11 @@ std::unique_ptr<Presenter> WindowPresenter::make(const Options& o, engine::Engin
     return open(s, engine, error);
 }
 
-void WindowPresenter::drawNow() { window_->draw(engine_.world()); }
+void WindowPresenter::drawNow() {
+    // Frames are drawn at the game's screen size, which a script's `resize` may have changed.
+    if (const engine::ScreenSize s = engine::Screen::size(); s != window_->frameSize()) window_->setFrameSize(s);
+    window_->draw(engine_.world());
+}
 
 void WindowPresenter::afterFrame() {
     if (!setup_.shown) return;
@@ -226,7 +230,12 @@ Status WindowPresenter::handle(ScriptRunner& runner, const engine::WindowEvent& 
     using Type = engine::WindowEvent::Type;
     switch (e.type) {
     case Type::Quit: quit = true; return Status::Continue;
-    case Type::Resized: resized(); return Status::Continue;
+    case Type::Resized: {
+        // Played as a command, so the recording keeps it and its playback sees the same sizes.
+        const engine::ScreenSize size = window_->windowSize();
+        if (size.width < 1 || size.height < 1 || size == engine::Screen::size()) return Status::Continue;
+        return command(runner, fmt::format("resize {}x{}", size.width, size.height));
+    }
     case Type::FocusLost:
         if (background_) return Status::Continue;
         background_ = true;
@@ -272,6 +281,7 @@ Status WindowPresenter::handle(ScriptRunner& runner, const engine::WindowEvent& 
 
 Outcome WindowPresenter::play(ScriptRunner& runner) {
     playing_ = true;
+    startSize_ = window_->frameSize();
     runner.begin(setup_.record ? setup_.record->string() : "window");
     drawNow();
     Outcome outcome = Outcome::Completed;
@@ -306,8 +316,8 @@ bool WindowPresenter::writeRecording(std::string& error) const {
         error = "cannot write " + setup_.record->string();
         return false;
     }
-    const engine::ScreenSize s = window_->frameSize();
-    out << "# Recorded in the window from the scene " << setup_.scene << " (window resizes are not kept).\n"
+    const engine::ScreenSize s = startSize_;
+    out << "# Recorded in the window from the scene " << setup_.scene << " (window resizes are its resize lines).\n"
         << "# Play it back with: trellis --script FILE --scene " << setup_.scene
         << " --data-dir (a fresh folder) --screen " << s.width << 'x' << s.height << " --fps " << setup_.fps << "\n";
     for (const std::string& line : recorded_) out << line << '\n';

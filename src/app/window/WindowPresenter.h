@@ -73,6 +73,7 @@ private:
     bool keysUp_ = false, keysDown_ = false, keysLeft_ = false, keysRight_ = false;
     bool keyStick_ = false, background_ = false;
     double nextFrameAt_ = 0;
+    engine::ScreenSize startSize_{};  // the screen when the play began: the recording's --screen
 };
 
 }  // namespace app

@@ -6,7 +6,8 @@ namespace engine {
 
 TRELLIS_REGISTER(Slider)
 void Slider::bind(ClassBuilder<Slider>& b) {
-    b.field("minValue", &Slider::minValue).field("maxValue", &Slider::maxValue).field("value", &Slider::value_);
+    b.field("minValue", &Slider::minValue).field("maxValue", &Slider::maxValue).field("value", &Slider::value_)
+        .field("interactable", &Slider::interactable);
     b.op("SetValue", &Slider::SetValue).op("SetEnabled", &Slider::SetEnabled);
 }
 

@@ -15,6 +15,9 @@ class Slider : public Component {
 public:
     float minValue = 0;
     float maxValue = 1;
+    // False: a bar that shows a value (loading, health) and takes no drag in a window; code and
+    // scripts still set it.
+    bool interactable = true;
     float value() const;
     // Clamped to [minValue, maxValue], as a slider does.
     void setValue(float v);

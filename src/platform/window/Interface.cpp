@@ -1,9 +1,11 @@
 // The interface: every enabled canvas, lowest sorting order first, laid out at the frame's size;
-// widgets outside any canvas as captions at the bottom; the simulated ads over everything.
+// widgets outside any canvas where their rectangles put them, else as captions at the bottom; the
+// simulated ads over everything.
 //
 // A widget with a RectTransform goes where its anchors put it inside its parent's rectangle, in
-// canvas units (a CanvasScaler's factor, else the frame's height over 1080). The shipped screens
-// carry no rectangles, so everything else is laid out by what it is: a control's children fill
+// canvas units (a CanvasScaler's factor, else the frame's height over 1080). Most shipped screens
+// carry no rectangles (the dialogs, the gameplay HUD and the loading screen do), so everything
+// else is laid out by what it is: a control's children fill
 // the control (its label), an object with children is a panel filling its parent, loose widgets
 // stack in a column (in columns when one doesn't fit), colour tiles in a row, the stick at the
 // bottom left.
@@ -75,9 +77,10 @@ Rect inset(Rect r, float fraction) {
 
 class Painter {
 public:
-    Painter(UiRenderer& ui, ScreenSize size, const Component* pressed, std::vector<DrawnControl>& controls)
-        : ui_(ui), width_(static_cast<float>(size.width)), height_(static_cast<float>(size.height)),
-          pressed_(pressed), controls_(controls) {}
+    Painter(UiRenderer& ui, PictureCache& pictures, ScreenSize size, const Component* pressed,
+            std::vector<DrawnControl>& controls, std::vector<DrawnText>& texts)
+        : ui_(ui), pictures_(pictures), width_(static_cast<float>(size.width)), height_(static_cast<float>(size.height)),
+          pressed_(pressed), controls_(controls), texts_(texts) {}
 
     void canvas(GameObject& root) {
         const CanvasScaler* scaler = root.getComponent<CanvasScaler>();
@@ -87,14 +90,21 @@ public:
         node(root, full, true);
     }
 
-    // Widgets under no canvas: a column of captions over the bottom edge.
+    // Widgets under no canvas: those with a rectangle where it puts them on the screen (the
+    // loading screen), the others as a column of captions over the bottom edge.
     void captions(const std::vector<GameObject*>& loose) {
         if (loose.empty()) return;
         scale_ = height_ / 1080.0f;
         const float units = width_ / scale_;
-        Rect r{units * 0.1f, 40, units * 0.8f, 90.0f * static_cast<float>(loose.size())};
+        std::vector<GameObject*> rest;
+        for (GameObject* o : loose) {
+            if (const auto* rt = o->getComponent<RectTransform>()) node(*o, rt->rectIn({0, 0, units, 1080}), false);
+            else rest.push_back(o);
+        }
+        if (rest.empty()) return;
+        Rect r{units * 0.1f, 40, units * 0.8f, 90.0f * static_cast<float>(rest.size())};
         ui_.rect(pixels(r), kPanel);
-        column(loose, r, false);
+        column(rest, r, false);
     }
 
     void ads() {
@@ -147,7 +157,11 @@ private:
         std::vector<GameObject*> stack;
         for (GameObject* k : shownChildren(o)) {
             if (const auto* rt = k->getComponent<RectTransform>()) {
-                node(*k, rt->rectIn(r), false);
+                // A dialog placed by its rectangle keeps the backdrop a laid-out panel has.
+                const Rect at = rt->rectIn(r);
+                if (isPanel(*k) && !shownWidget<Image>(*k)) ui_.rect(pixels(at), kPanel);
+                if (root) reserveTop(at, r);
+                node(*k, at, false);
             } else if (shownWidget<Joystick>(*k)) {
                 node(*k, {60, 60, 300, 300}, false);
             } else if (control || (shownWidget<Image>(o) && !hasControl(*k) && !shownWidget<Text>(*k))) {
@@ -171,6 +185,14 @@ private:
             return node(*stack.front(), {r.x + r.width - w - 30, r.y + r.height - h - 30, w, h}, false);
         }
         column(stack, r, root);
+    }
+
+    // A small anchored widget at the top of a canvas (a HUD row) holds that band: the laid-out
+    // columns of the canvases drawn after it begin below it, so they don't write over it.
+    void reserveTop(Rect at, Rect canvas) {
+        const float fromTop = canvas.y + canvas.height - (at.y + at.height);
+        if (at.height >= canvas.height * 0.2f || fromTop >= canvas.height * 0.2f) return;
+        reservedTopPx_ = std::max(reservedTopPx_, (fromTop + at.height) * scale_);
     }
 
     // A panel (a dialog, a screen) holds texts of its own; a group of controls without any
@@ -206,7 +228,14 @@ private:
             const float size = fontSize(*t, o);
             return {&o, r.width * 0.92f, size * 1.5f, false};
         }
-        return {&o, 110, 110, true};  // a picture or a colour swatch
+        // A colour swatch, or a picture as wide as its sprite says (a level's picture is 16:9).
+        if (const Image* image = shownWidget<Image>(o); image && image->sprite && image->sprite->size.x > 0 &&
+                                                        image->sprite->size.y > 0) {
+            const float aspect = std::clamp(image->sprite->size.x / image->sprite->size.y, 0.25f, 4.0f);
+            const float h = aspect > 1 ? 180.0f : 110.0f;
+            return {&o, std::min(h * aspect, r.width * 0.9f), h, true};
+        }
+        return {&o, 110, 110, true};
     }
 
     // Stacked top-down from the top of a canvas, centred inside a panel; in several columns when
@@ -227,7 +256,9 @@ private:
         };
         float total = 0;
         for (const auto& row : rows) total += rowHeight(row) + kGap;
-        const float room = r.height - (fromTop ? 60 : 20);
+        // From the top of a canvas: below the band anchored widgets hold there.
+        const float topGap = fromTop ? std::max(40.0f, reservedTopPx_ / scale_ + kGap) : 0;
+        const float room = r.height - (fromTop ? topGap + 20 : 20);
         const int columns = std::clamp(static_cast<int>(std::ceil(total / std::max(room, 1.0f))), 1, 4);
         const std::size_t perColumn = (rows.size() + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns);
         const float columnWidth = r.width / static_cast<float>(columns);
@@ -236,7 +267,7 @@ private:
             const std::size_t last = std::min(rows.size(), first + perColumn);
             float height = 0;
             for (std::size_t i = first; i < last; ++i) height += rowHeight(rows[i]) + kGap;
-            float top = fromTop ? r.y + r.height - 40 : r.y + (r.height + height) / 2;
+            float top = fromTop ? r.y + r.height - topGap : r.y + (r.height + height) / 2;
             const float centreX = r.x + columnWidth * (static_cast<float>(c) + 0.5f);
             for (std::size_t i = first; i < last; ++i) {
                 const float h = rowHeight(rows[i]);
@@ -286,9 +317,14 @@ private:
     void widgets(GameObject& o, Rect r) {
         const Rect px = pixels(r);
         if (const Image* image = shownWidget<Image>(o)) {
-            Rect filled = px;
-            filled.width *= image->fillAmount();
-            ui_.rect(filled, image->color);
+            // A sprite with a picture shows it tinted by the colour; one without, the colour alone.
+            if (const GLuint picture = image->sprite ? pictures_.sprite(*image->sprite) : 0) {
+                ui_.picture(px, picture, image->color, image->fillAmount());
+            } else {
+                Rect filled = px;
+                filled.width *= image->fillAmount();
+                ui_.rect(filled, image->color);
+            }
         }
         if (Button* b = shownWidget<Button>(o)) {
             // A button with a picture of its own (a swatch) keeps it and only darkens when pressed.
@@ -310,7 +346,17 @@ private:
                          {1, 1, 1, 1}, 0, false);
             controls_.push_back({DrawnControl::Kind::Toggle, px, Ref<Component>(t)});
         }
-        if (Slider* s = shownWidget<Slider>(o)) {
+        if (Slider* s = shownWidget<Slider>(o); s && !s->interactable) {
+            // A bar (loading, health): its fill, and a progress's percentage on it; no drag.
+            ui_.rect(px, {0.1f, 0.1f, 0.14f, 0.85f});
+            const float edge = std::max(1.0f, 3 * scale_);
+            ui_.rect({px.x + edge, px.y + edge, (px.width - 2 * edge) * s->normalizedValue(), px.height - 2 * edge},
+                     {0.2f, 0.75f, 0.35f, 1});
+            ui_.frame(px, kEdge, edge);
+            if (s->minValue == 0 && s->maxValue == 1)
+                ui_.text(fmt::format("{}%", static_cast<int>(std::floor(s->normalizedValue() * 100 + 0.5f))), px,
+                         std::min(px.height * 0.7f, 40 * scale_), {1, 1, 1, 1}, 1, true);
+        } else if (s) {
             const Rect track{px.x, px.y + px.height * 0.35f, px.width, px.height * 0.3f};
             ui_.rect(track, {0.15f, 0.15f, 0.2f, 0.85f});
             ui_.rect({track.x, track.y, track.width * s->normalizedValue(), track.height}, {0.2f, 0.75f, 0.35f, 1});
@@ -328,7 +374,7 @@ private:
             }
             controls_.push_back({DrawnControl::Kind::Joystick, px, Ref<Component>(j)});
         }
-        if (const Text* t = shownWidget<Text>(o)) {
+        if (Text* t = shownWidget<Text>(o)) {
             const float size = fontSize(*t, o) * scale_;
             const int align = static_cast<int>(t->alignment);
             const bool title = o.name().find("Title") != std::string::npos;
@@ -339,6 +385,7 @@ private:
             Color c = t->color;
             if (dim) c.a *= 0.6f;
             ui_.text(t->text, px, size, c, align, title);
+            if (!t->text.empty()) texts_.push_back({px, Ref<Component>(t)});
         }
     }
 
@@ -363,6 +410,10 @@ private:
         if (image->sprite) {
             const float side = px.height * 0.7f;
             const Rect badge{px.x + px.width - side * 1.2f, px.y + (px.height - side) / 2, side, side};
+            if (const GLuint picture = pictures_.sprite(*image->sprite)) {
+                ui_.picture(badge, picture, image->color);
+                return;
+            }
             ui_.rect(badge, {0.1f, 0.1f, 0.12f, 0.85f * image->color.a});
             ui_.frame(badge, {1, 0.85f, 0.3f, image->color.a}, std::max(1.0f, 2 * scale_));
         } else {
@@ -396,10 +447,13 @@ private:
     }
 
     UiRenderer& ui_;
+    PictureCache& pictures_;
     float width_, height_;
     const Component* pressed_;
     std::vector<DrawnControl>& controls_;
+    std::vector<DrawnText>& texts_;
     float scale_ = 1;
+    float reservedTopPx_ = 0;  // frame pixels from the top held by anchored widgets
 };
 
 // The enabled canvases in scene order and the widgets under none.
@@ -423,16 +477,17 @@ void collect(GameObject& o, std::vector<GameObject*>& canvases, std::vector<Game
 
 }  // namespace
 
-void drawInterface(World& world, UiRenderer& ui, ScreenSize size, const Component* pressed,
-                   std::vector<DrawnControl>& controls) {
+void drawInterface(World& world, UiRenderer& ui, PictureCache& pictures, ScreenSize size, const Component* pressed,
+                   std::vector<DrawnControl>& controls, std::vector<DrawnText>& texts) {
     controls.clear();
+    texts.clear();
     std::vector<GameObject*> canvases, loose;
     for (Scene* scene : {&world.activeScene(), &world.keptScene()})
         for (GameObject* root : scene->roots()) collect(*root, canvases, loose);
     std::stable_sort(canvases.begin(), canvases.end(), [](const GameObject* a, const GameObject* b) {
         return a->getComponent<Canvas>()->sortingOrder < b->getComponent<Canvas>()->sortingOrder;
     });
-    Painter painter(ui, size, pressed, controls);
+    Painter painter(ui, pictures, size, pressed, controls, texts);
     for (GameObject* c : canvases) painter.canvas(*c);
     painter.captions(loose);
     painter.ads();

@@ -42,6 +42,27 @@ GLuint compileProgram(const char* vertexSource, const char* fragmentSource, std:
 template <class Visit>
 void forEachShown(World& world, Visit&& visit);
 
+class Sprite;
+
+// Pictures as textures, each uploaded once: files of the asset folder's pictures/ by name (a bad
+// name or file is logged once and reads as 0) and the pictures of sprites: a decoded sprite's own
+// pixels (downloaded media), else the file pictures/NAME.png of the sprite asset NAME. A sprite
+// without that file reads as 0 quietly: the image is drawn in its colour.
+class PictureCache {
+public:
+    ~PictureCache();
+    // `who` names the asker in the error ("MeshRenderer").
+    GLuint file(const std::string& name, std::string_view who);
+    GLuint sprite(const Sprite& sprite);
+
+private:
+    GLuint load(const std::string& name, std::string_view who, bool quietWhenMissing);
+    static GLuint upload(int width, int height, const std::uint8_t* rgba);
+    std::unordered_map<std::string, GLuint> files_;
+    // By the sprite's (slot, generation): a sprite freed and another made in its place is new.
+    std::unordered_map<std::uint64_t, GLuint> decoded_;
+};
+
 // --- the 3D scene ---
 
 enum class Mesh { Box, Sphere, Cylinder, Plane, Count };
@@ -58,7 +79,7 @@ void partsOf(const GameObject& object, std::vector<Part>& out);
 
 class SceneRenderer {
 public:
-    bool init(std::string& error);
+    bool init(std::string& error, PictureCache& pictures);
     ~SceneRenderer();
     // Draws the world's parts through its current camera; returns the draw calls made.
     int draw(World& world, ScreenSize size, FrameStats& stats);
@@ -71,9 +92,6 @@ private:
     };
     void upload(Mesh mesh, const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     int drawBatch(Mesh mesh, const std::vector<float>& instanceData);
-    // The picture's texture, loaded once from the asset folder's pictures/; 0 when it can't be
-    // read (logged once, the shape keeps its colour).
-    GLuint picture(const std::string& name);
 
     GLuint program_ = 0;
     GLint viewProj_ = -1, lightDir_ = -1, textured_ = -1;
@@ -81,7 +99,7 @@ private:
     std::vector<Part> parts_;
     // Batches by material: (mesh, picture texture or 0) -> instance data.
     std::map<std::pair<int, GLuint>, std::vector<float>> opaque_, clear_;
-    std::unordered_map<std::string, GLuint> pictures_;
+    PictureCache* pictures_ = nullptr;
 };
 
 // --- the interface ---
@@ -123,6 +141,8 @@ public:
     void rect(Rect r, Color c);
     void frame(Rect r, Color c, float thickness);
     void circle(float cx, float cy, float radius, Color c);
+    // A picture (an RGBA texture) tinted by `c`, its left `fill` fraction shown.
+    void picture(Rect r, GLuint texture, Color c, float fill = 1);
     // Lines of text wrapped to the rectangle's width, aligned (0 left, 1 centre, 2 right) and
     // centred vertically in it; shrinks to fit when it can't.
     void text(std::string_view text, Rect r, float size, Color color, int align, bool bold);
@@ -131,9 +151,12 @@ public:
 
 private:
     void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c);
+    // Binds a texture for the quads that follow, drawing what was queued for the one before.
+    void bind(GLuint texture, bool rgba);
     void flush();
     GLuint program_ = 0, vao_ = 0, vbo_ = 0;
-    GLint projection_ = -1;
+    GLint projection_ = -1, rgba_ = -1;
+    bool boundRgba_ = false;
     Font regular_, bold_;
     std::vector<float> vertices_;
     GLuint boundTexture_ = 0;
@@ -141,8 +164,8 @@ private:
 };
 
 // Lays out and draws every canvas of the world and the ads over them, and lists the controls.
-void drawInterface(World& world, UiRenderer& ui, ScreenSize size, const Component* pressed,
-                   std::vector<DrawnControl>& controls);
+void drawInterface(World& world, UiRenderer& ui, PictureCache& pictures, ScreenSize size, const Component* pressed,
+                   std::vector<DrawnControl>& controls, std::vector<DrawnText>& texts);
 
 // The inspector's panel over the frame in the window (Dear ImGui, already set up).
 void drawInspector(World* world, Ref<GameObject>& selected, const FrameStats& stats, double frameMs,

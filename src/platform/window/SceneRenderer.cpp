@@ -3,23 +3,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <optional>
 #include <string>
 
-#include "platform/camera/FreeLookCamera.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/Context.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
-#include "platform/media/Picture.h"
 #include "platform/navigation/PlayerMover.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/runtime/Engine.h"
 #include "platform/widgets/LineRenderer.h"
 #include "platform/window/Render.h"
 
@@ -474,35 +470,37 @@ void planeMesh(std::vector<float>& v, std::vector<std::uint32_t>& idx) {
     idx.insert(idx.end(), {0, 1, 2, 0, 2, 3});
 }
 
-// The camera the scene makes current: a live camera rig, else the object named MainCamera, else
-// a view over the origin.
+// The view through the scene's current camera (Camera::current), or over the origin when no
+// camera is live. A camera that culls everything (a flicker's dark moment) shows only the sky.
 struct Eye {
+    Camera* camera = nullptr;
     Vec3 position{0, 12, -24};
     Vec3 forward = normalized({0, -0.45f, 1});
     Vec3 up{0, 1, 0};
+    float fieldOfView = 60;
+    bool drawsScene = true;
 };
 
-Eye currentEye(World& world) {
+Eye currentEye() {
     Eye eye;
-    GameObject* rig = nullptr;
-    GameObject* named = nullptr;
-    forEachShown(world, [&](GameObject& o) {
-        if (auto* r = o.getComponent<FreeLookCamera>(); r && r->enabled() && !rig) rig = &o;
-        if (!named && (o.name() == "MainCamera" || o.compareTag("MainCamera"))) named = &o;
-    });
-    GameObject* camera = rig ? rig : named;
-    if (camera) {
-        const Quat q = camera->transform().rotation();
-        eye.position = camera->transform().position();
-        eye.forward = q.rotate({0, 0, 1});
-        eye.up = q.rotate({0, 1, 0});
-    }
+    Camera* camera = Context::current() ? Camera::current() : nullptr;
+    if (!camera) return eye;
+    eye.camera = camera;
+    const Transform& t = camera->gameObject()->transform();
+    const Quat q = t.rotation();
+    eye.position = t.position();
+    eye.forward = q.rotate({0, 0, 1});
+    eye.up = q.rotate({0, 1, 0});
+    if (std::isfinite(camera->fieldOfView) && camera->fieldOfView > 1 && camera->fieldOfView < 179)
+        eye.fieldOfView = camera->fieldOfView;
+    eye.drawsScene = camera->cullingMask != 0;
     return eye;
 }
 
 }  // namespace
 
-bool SceneRenderer::init(std::string& error) {
+bool SceneRenderer::init(std::string& error, PictureCache& pictures) {
+    pictures_ = &pictures;
     program_ = compileProgram(kVertex, kFragment, error);
     if (!program_) return false;
     viewProj_ = glGetUniformLocation(program_, "viewProjection");
@@ -525,8 +523,6 @@ bool SceneRenderer::init(std::string& error) {
 }
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& [name, texture] : pictures_)
-        if (texture) glDeleteTextures(1, &texture);
     for (MeshBuffers& m : meshes_) {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
@@ -581,60 +577,26 @@ int SceneRenderer::drawBatch(Mesh mesh, const std::vector<float>& data) {
     return 1;
 }
 
-GLuint SceneRenderer::picture(const std::string& name) {
-    if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
-    GLuint& texture = pictures_[name];
-    // Names are data: only a plain file name inside pictures/ is read.
-    const bool plain = !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-                       name != "." && name != "..";
-    Engine* engine = Engine::current();
-    if (!plain || !engine) {
-        if (engine) engine->log().error("MeshRenderer: the picture '" + name + "' is not a file name in pictures/");
-        return texture = 0;
-    }
-    const std::filesystem::path file = engine->resources().root() / "pictures" / name;
-    // One picture decoder for the whole program (the media module's), so its errors are its own.
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    DecodeResult decoded = in ? decodePicture(bytes, file.string()) : DecodeResult{nullptr, "it can't be opened"};
-    if (!decoded.sprite) {
-        engine->log().error("MeshRenderer: the picture " + file.string() + " can't be read: " + decoded.error);
-        return texture = 0;
-    }
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, decoded.sprite->width, decoded.sprite->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, decoded.sprite->rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    return texture;
-}
-
 int SceneRenderer::draw(World& world, ScreenSize size, FrameStats& stats) {
     parts_.clear();
     // Emptied, not dropped: the buffers are reused frame after frame.
     for (auto& [key, list] : opaque_) list.clear();
     for (auto& [key, list] : clear_) list.clear();
     int objects = 0;
-    forEachShown(world, [&](GameObject& o) {
+    const Eye eye = currentEye();
+    if (eye.drawsScene) forEachShown(world, [&](GameObject& o) {
         const std::size_t before = parts_.size();
         partsOf(o, parts_);
         if (parts_.size() != before) ++objects;
     });
     for (const Part& p : parts_) {
-        const GLuint texture = p.picture ? picture(*p.picture) : 0;
+        const GLuint texture = p.picture ? pictures_->file(*p.picture, "MeshRenderer") : 0;
         auto& list = (p.color.a < 0.999f ? clear_ : opaque_)[{static_cast<int>(p.mesh), texture}];
         list.insert(list.end(), p.model.m.begin(), p.model.m.end());
         list.insert(list.end(), {p.color.r, p.color.g, p.color.b, p.color.a});
     }
-    const Eye eye = currentEye(world);
     const float aspect = static_cast<float>(size.width) / static_cast<float>(std::max(1, size.height));
-    const Mat4 viewProjection = Mat4::perspective(60, aspect, 0.3f, 600) * Mat4::view(eye.position, eye.forward, eye.up);
+    const Mat4 viewProjection = Mat4::perspective(eye.fieldOfView, aspect, 0.3f, 600) * Mat4::view(eye.position, eye.forward, eye.up);
 
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -665,6 +627,7 @@ int SceneRenderer::draw(World& world, ScreenSize size, FrameStats& stats) {
     stats.sceneDrawCalls = calls;
     stats.sceneParts = static_cast<int>(parts_.size());
     stats.sceneObjects = objects;
+    stats.camera = Ref<Component>(eye.camera);
     return calls;
 }
 

@@ -214,9 +214,10 @@ const char* kFragment = R"(#version 330 core
 in vec2 texel;
 in vec4 tint;
 uniform sampler2D atlas;
+uniform bool rgba;
 out vec4 colour;
 void main() {
-    colour = vec4(tint.rgb, tint.a * texture(atlas, texel).r);
+    colour = rgba ? tint * texture(atlas, texel) : vec4(tint.rgb, tint.a * texture(atlas, texel).r);
 }
 )";
 
@@ -226,6 +227,7 @@ bool UiRenderer::init(std::string& error) {
     program_ = compileProgram(kVertex, kFragment, error);
     if (!program_) return false;
     projection_ = glGetUniformLocation(program_, "projection");
+    rgba_ = glGetUniformLocation(program_, "rgba");
     if (!regular_.load(TRELLIS_FONT_FILE, error) || !bold_.load(TRELLIS_BOLD_FONT_FILE, error)) return false;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -258,7 +260,18 @@ void UiRenderer::begin(ScreenSize size) {
     glUniformMatrix4fv(projection_, 1, GL_FALSE, p.m.data());
     glActiveTexture(GL_TEXTURE0);
     boundTexture_ = regular_.texture;
+    boundRgba_ = false;
     glBindTexture(GL_TEXTURE_2D, boundTexture_);
+    glUniform1i(rgba_, 0);
+}
+
+void UiRenderer::bind(GLuint texture, bool rgba) {
+    if (texture == boundTexture_ && rgba == boundRgba_) return;
+    flush();
+    boundTexture_ = texture;
+    boundRgba_ = rgba;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform1i(rgba_, rgba ? 1 : 0);
 }
 
 void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c) {
@@ -269,6 +282,8 @@ void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0
 
 void UiRenderer::rect(Rect r, Color c) {
     if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
+    // The white texel is the font atlases'.
+    if (boundRgba_) bind(regular_.texture, false);
     quad(r.x, r.y, r.x + r.width, r.y + r.height, kWhiteUv, kWhiteUv, kWhiteUv, kWhiteUv, c);
 }
 
@@ -279,7 +294,15 @@ void UiRenderer::frame(Rect r, Color c, float t) {
     rect({r.x + r.width - t, r.y + t, t, r.height - 2 * t}, c);
 }
 
+void UiRenderer::picture(Rect r, GLuint texture, Color c, float fill) {
+    fill = std::clamp(fill, 0.0f, 1.0f);
+    if (r.width <= 0 || r.height <= 0 || c.a <= 0 || fill <= 0) return;
+    bind(texture, true);
+    quad(r.x, r.y, r.x + r.width * fill, r.y + r.height, 0, 0, fill, 1, c);
+}
+
 void UiRenderer::circle(float cx, float cy, float radius, Color c) {
+    if (boundRgba_) bind(regular_.texture, false);
     constexpr int kSegments = 40;
     for (int i = 0; i < kSegments; ++i) {
         const float a0 = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kSegments;
@@ -300,11 +323,7 @@ float UiRenderer::textWidth(const std::u32string& line, float size, bool bold) c
 
 void UiRenderer::text(std::string_view text, Rect r, float size, Color color, int align, bool bold) {
     const Font& font = bold ? bold_ : regular_;
-    if (font.texture != boundTexture_) {
-        flush();
-        boundTexture_ = font.texture;
-        glBindTexture(GL_TEXTURE_2D, boundTexture_);
-    }
+    bind(font.texture, false);
     // Lines of (character, colour), broken at "\n" and wrapped at spaces to the width.
     struct Styled {
         char32_t c;

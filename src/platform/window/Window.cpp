@@ -22,9 +22,11 @@ struct Window::Impl {
     bool shown = true;
     ScreenSize frame{};
     GLuint fbo = 0, colour = 0, depth = 0;
+    PictureCache pictures;  // before its users: they go first
     SceneRenderer scene;
     UiRenderer ui;
     std::vector<DrawnControl> controls;
+    std::vector<DrawnText> texts;
     const Component* pressed = nullptr;
     FrameStats stats;
     bool inspector = false, imgui = false;
@@ -131,7 +133,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
     SDL_GL_SetSwapInterval(options.shown ? 1 : 0);
-    if (!impl->scene.init(error) || !impl->ui.init(error)) {
+    if (!impl->scene.init(error, impl->pictures) || !impl->ui.init(error)) {
         SDL_GL_DeleteContext(impl->context);
         SDL_DestroyWindow(impl->window);
         SDL_Quit();
@@ -243,7 +245,7 @@ void Window::draw(World& world) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m.stats.drawCalls += m.scene.draw(world, m.frame, m.stats);
     m.ui.begin(m.frame);
-    drawInterface(world, m.ui, m.frame, m.pressed, m.controls);
+    drawInterface(world, m.ui, m.pictures, m.frame, m.pressed, m.controls, m.texts);
     m.stats.drawCalls += m.ui.end();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glFinish();
@@ -293,6 +295,7 @@ bool Window::savePng(const std::filesystem::path& file, std::string& error) cons
 }
 
 const std::vector<DrawnControl>& Window::controls() const { return impl_->controls; }
+const std::vector<DrawnText>& Window::texts() const { return impl_->texts; }
 
 const DrawnControl* Window::controlAt(float x, float y) const {
     // Window pixels to frame pixels: the frame is stretched over the window.

@@ -33,11 +33,18 @@ struct DrawnControl {
     }
 };
 
+// A text as drawn in the last frame: the rectangle it was laid out in (window pixels, top left).
+struct DrawnText {
+    Rect rect;
+    Ref<Component> text;
+};
+
 struct FrameStats {
     int drawCalls = 0;      // of the whole frame: scene, interface and overlays
     int sceneDrawCalls = 0;  // of the 3D scene alone
     int sceneParts = 0;     // shapes drawn in the scene (a person is several)
     int sceneObjects = 0;   // objects that gave at least one shape
+    Ref<Component> camera;  // the camera the scene was drawn through; none: the view over the origin
 };
 
 enum class Key { Other, Up, Down, Left, Right, Back, Pause, Inspector };
@@ -85,6 +92,7 @@ public:
     std::vector<unsigned char> pixels() const;
 
     const std::vector<DrawnControl>& controls() const;
+    const std::vector<DrawnText>& texts() const;
     // The topmost control drawn at the point (window pixels), or null.
     const DrawnControl* controlAt(float x, float y) const;
     // Drawn with the pressed look until released (null: none).
