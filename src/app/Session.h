@@ -57,6 +57,10 @@ struct Options {
     std::optional<std::filesystem::path> screenshots;
     // In the window: write the person's input as an input script.
     std::optional<std::filesystem::path> record;
+    // A development build: its developer tools (the screenshot tool) are live.
+    bool devTools = false;
+    // Where the screenshot tool writes (default: the data folder).
+    std::optional<std::filesystem::path> captureDir;
 };
 
 // Makes the window or the screenshot writer the options ask for (app/Presenter.h); null with
