@@ -465,7 +465,17 @@ Action stick(Args& a) {
     };
 }
 
-Action drag(Args& a) {
+// The pointer moving DX DY a frame for SECONDS of game time: a finger on the screen (`drag`) or a
+// mouse with no button down (`mouse`). The two differ only in the words and in what they tell Input.
+struct PointerMotion {
+    const char* command;
+    const char* moving;  // "touching", "moving"
+    const char* ended;   // "released", "still"
+    void (engine::Input::*start)(engine::Vec2);
+    void (engine::Input::*stop)();
+};
+
+Action pointerFor(Args& a, PointerMotion m) {
     const double dx = a.number("DX"), dy = a.number("DY");
     if (std::abs(dx) > 100 || std::abs(dy) > 100) throw ArgError("DX and DY must be within -100..100");
     const double seconds = a.seconds("SECONDS");
@@ -473,37 +483,24 @@ Action drag(Args& a) {
         const engine::Time& t = r.engine().time();
         std::string shown = number(dx) + " " + number(dy) + " a frame for " + number(seconds) + " s";
         if (seconds > 0 && t.timeScale == 0)
-            return r.fail("drag " + shown + ": the time scale is 0, so game time doesn't advance");
-        r.transcript().event("drag: touching, " + shown);
-        r.engine().input().setTouch({static_cast<float>(dx), static_cast<float>(dy)});
+            return r.fail(std::string(m.command) + " " + shown + ": the time scale is 0, so game time doesn't advance");
+        r.transcript().event(std::string(m.command) + ": " + m.moving + ", " + shown);
+        (r.engine().input().*m.start)({static_cast<float>(dx), static_cast<float>(dy)});
         const double until = t.time + seconds;
         const Status status = r.advanceUntil([&] { return t.time + engine::kTimeEpsilon >= until; });
-        r.engine().input().releaseTouch();
+        (r.engine().input().*m.stop)();
         if (status != Status::Continue) return status;
-        r.transcript().event("drag: released");
+        r.transcript().event(std::string(m.command) + ": " + m.ended);
         return Status::Continue;
     };
 }
 
-// A mouse moved without a button: the pointer's axes read DX DY a frame for SECONDS of game time.
+Action drag(Args& a) {
+    return pointerFor(a, {"drag", "touching", "released", &engine::Input::setTouch, &engine::Input::releaseTouch});
+}
+
 Action mouse(Args& a) {
-    const double dx = a.number("DX"), dy = a.number("DY");
-    if (std::abs(dx) > 100 || std::abs(dy) > 100) throw ArgError("DX and DY must be within -100..100");
-    const double seconds = a.seconds("SECONDS");
-    return [=](ScriptRunner& r) {
-        const engine::Time& t = r.engine().time();
-        std::string shown = number(dx) + " " + number(dy) + " a frame for " + number(seconds) + " s";
-        if (seconds > 0 && t.timeScale == 0)
-            return r.fail("mouse " + shown + ": the time scale is 0, so game time doesn't advance");
-        r.transcript().event("mouse: moving, " + shown);
-        r.engine().input().movePointer({static_cast<float>(dx), static_cast<float>(dy)});
-        const double until = t.time + seconds;
-        const Status status = r.advanceUntil([&] { return t.time + engine::kTimeEpsilon >= until; });
-        r.engine().input().stopPointer();
-        if (status != Status::Continue) return status;
-        r.transcript().event("mouse: still");
-        return Status::Continue;
-    };
+    return pointerFor(a, {"mouse", "moving", "still", &engine::Input::movePointer, &engine::Input::stopPointer});
 }
 
 // The stick held across commands, as a person holds it in the window: `stick-hold` takes it (or
