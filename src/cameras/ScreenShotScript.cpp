@@ -145,7 +145,8 @@ void ScreenShotScript::update() {
     if (TakingScreenShots) {
         CurrentTime += static_cast<float>(engine::time().deltaTime);
         engine::log().info(fmt::format("Current time{}", CurrentTime));
-        if (CurrentTime > 1 / VideoRecordingFPS) {
+        // A rate that is not above 0 records nothing rather than dividing by it.
+        if (VideoRecordingFPS > 0 && CurrentTime > 1 / VideoRecordingFPS) {
             CurrentTime = 0;
             scaleBeforeCapture_ = engine::time().timeScale;
             setTimeScale(0);

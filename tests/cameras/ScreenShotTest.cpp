@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "cameras/ScreenShotScript.h"
+#include "platform/core/Registry.h"
 #include "platform/device/Input.h"
 #include "platform/device/ScreenCapture.h"
 #include "platform/runtime/Engine.h"
@@ -102,6 +103,17 @@ TEST_F(ScreenShots, OneReleaseOfFWritesOnePictureWhateverTheStepsOfTheFrame) {
     }
     EXPECT_EQ(stored(), 3);
     EXPECT_TRUE(t.logged("Out of Screen Shot"));
+}
+
+TEST_F(ScreenShots, TheShellsCopyIsTheSameToolUnderItsOwnName) {
+    const ClassInfo* shell = Registry::instance().find("Trellis.Utilities.ScreenShotScript");
+    ASSERT_NE(shell, nullptr);
+    std::unique_ptr<Object> made = shell->create();
+    auto* copy = dynamic_cast<::ScreenShotScript*>(made.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->ImagePrefix, "Image ");
+    EXPECT_EQ(copy->resolutionX, 4);
+    EXPECT_EQ(shell->fields.size(), Registry::instance().find("ScreenShotScript")->fields.size());
 }
 
 TEST_F(ScreenShots, OutsideADevelopmentBuildTheToolSwitchesItselfOff) {
