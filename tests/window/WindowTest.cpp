@@ -212,6 +212,40 @@ TEST(WindowInput, AClickOnAButtonsRectanglePressesExactlyThatButton) {
     fs::remove_all(data);
 }
 
+// Letter keys the window doesn't take for itself reach the game as taps, and the wheel as notches:
+// the screenshot tool's F and its zoom, as the recording keeps them.
+TEST(WindowInput, FreeLetterKeysAreTapsAndTheWheelScrolls) {
+    const fs::path data = freshFolder("keys");
+    Person person;
+    std::vector<std::string> recorded;
+    person.act = [&](app::WindowPresenter& p, int pass) {
+        if (pass == 2) {
+            for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                SDL_Event e{};
+                e.type = type;
+                e.key.keysym.sym = SDLK_f;
+                SDL_PushEvent(&e);
+            }
+            SDL_Event wheel{};
+            wheel.type = SDL_MOUSEWHEEL;
+            wheel.wheel.y = 2;
+            SDL_PushEvent(&wheel);
+        }
+        if (pass == 4) {
+            recorded = p.recorded();
+            closeWindow();
+        }
+    };
+    std::string transcript;
+    ASSERT_EQ(play(options("MainMenu", data), person, transcript), app::kExitPassed) << transcript;
+    std::vector<std::string> acts;
+    for (const std::string& line : recorded)
+        if (!line.starts_with("frames ")) acts.push_back(line);
+    EXPECT_EQ(acts, (std::vector<std::string>{"key F", "scroll 2"}));
+    EXPECT_NE(transcript.find("key: F pressed"), std::string::npos) << transcript;
+    fs::remove_all(data);
+}
+
 // A drag on the on-screen stick walks the player forward; the recording of that play, played back
 // headless by the executable's runner, writes the same transcript.
 TEST(WindowInput, ADragOnTheJoystickMovesThePlayerAndTheRecordingPlaysBackTheSame) {

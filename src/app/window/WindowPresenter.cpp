@@ -275,6 +275,7 @@ Status WindowPresenter::handle(ScriptRunner& runner, const engine::WindowEvent& 
     case Type::PointerDown:
     case Type::PointerMove:
     case Type::PointerUp: return pointer(runner, e);
+    case Type::Wheel: return command(runner, "scroll " + decimal(std::clamp(e.y, -100.0f, 100.0f)));
     case Type::KeyDown:
     case Type::KeyUp: {
         const bool down = e.type == Type::KeyDown;

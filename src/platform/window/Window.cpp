@@ -207,6 +207,11 @@ bool Window::poll(WindowEvent& e) {
             e.x = static_cast<float>(ev.motion.x);
             e.y = static_cast<float>(ev.motion.y);
             return true;
+        case SDL_MOUSEWHEEL:
+            if (ev.wheel.y == 0) continue;
+            e.type = WindowEvent::Type::Wheel;
+            e.y = static_cast<float>(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
+            return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {

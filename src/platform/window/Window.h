@@ -44,9 +44,9 @@ struct FrameStats {
 enum class Key { Other, Up, Down, Left, Right, Back, Pause, Inspector, Letter };
 
 struct WindowEvent {
-    enum class Type { Quit, Resized, FocusLost, FocusGained, PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+    enum class Type { Quit, Resized, FocusLost, FocusGained, PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Wheel };
     Type type = Type::Quit;
-    float x = 0, y = 0;  // pointer events, in window pixels
+    float x = 0, y = 0;  // pointer events, in window pixels; Wheel: y is the notches turned, away from the user positive
     Key key = Key::Other;
     char letter = 0;
     bool repeat = false;  // a key held down that the system repeats
