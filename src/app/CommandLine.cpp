@@ -53,7 +53,7 @@ const CLI::Validator screenSize(
 CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CommandLine result;
     Options& o = result.options;
-    std::string script, dataDir, assets, screen, screenshots, record;
+    std::string script, dataDir, assets, screen, screenshots, record, captureDir;
     std::int64_t frames = 0;  // signed, so "-3" is refused instead of wrapping around
 
     CLI::App cli{"Trellis School Life, headless: runs the game from its launch scene, driven by an input script,\n"
@@ -106,6 +106,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
                                     "Write a PNG of the screen into DIR at every screen dump moment (every scene\n"
                                     "change and each `screenshot` command); needs a display, e.g. under xvfb-run")
                          ->type_name("DIR");
+    cli.add_flag("--dev-tools", o.devTools,
+                 "A development build: the developer tools are live (the screenshot tool on the gameplay\n"
+                 "camera: F picture, I/O record, P pause)");
+    auto* captureOpt = cli.add_option("--capture-dir", captureDir,
+                                      "Where the screenshot tool writes its pictures (default: the data folder)")
+                           ->type_name("DIR");
     auto* recordOpt = cli.add_option("--record", record,
                                      "With --window: write what the person does as an input script into FILE")
                           ->type_name("FILE");
@@ -125,6 +131,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
     o.screenGiven = screenOpt->count() > 0;
     if (shotsOpt->count()) o.screenshots = screenshots;
     if (recordOpt->count()) o.record = record;
+    if (captureOpt->count()) o.captureDir = captureDir;
     if (o.record && (!o.window || o.script || o.interactive)) {
         err << "trellis: --record writes what a person plays in the window: it needs --window and no --script\n";
         result.exitCode = kExitBadInput;

@@ -330,13 +330,50 @@ Action back(Args&) {
 }
 
 // A keyboard letter key, down during the next frame (the aiming games' throw key is K).
-Action key(Args& a) {
+char keyLetter(Args& a) {
     std::string name = a.word("KEY");
     if (name.size() != 1 || !engine::Input::isKey(name[0])) throw ArgError("KEY is one letter, A to Z: '" + name + "'");
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+}
+
+Action key(Args& a) {
+    const char letter = keyLetter(a);
     return [letter](ScriptRunner& r) {
         r.transcript().event(std::string("key: ") + letter + " pressed");
         r.engine().input().pressKey(letter);
+        return Status::Continue;
+    };
+}
+
+// A letter key held across commands (a developer tool's W A S D): down in the next frame, then
+// held until `key-release`, which makes it read as up in the frame after.
+Action keyHold(Args& a) {
+    const char letter = keyLetter(a);
+    return [letter](ScriptRunner& r) {
+        r.transcript().event(std::string("key: ") + letter + " held");
+        r.engine().input().holdKey(letter);
+        return Status::Continue;
+    };
+}
+
+Action keyRelease(Args& a) {
+    const char letter = keyLetter(a);
+    return [letter](ScriptRunner& r) {
+        if (!r.engine().input().keyHeld(letter))
+            return r.fail(std::string("key-release ") + letter + ": the key isn't held (key-hold holds it)");
+        r.transcript().event(std::string("key: ") + letter + " released");
+        r.engine().input().releaseKey(letter);
+        return Status::Continue;
+    };
+}
+
+// The scroll wheel turned by AMOUNT notches during the next frame.
+Action scroll(Args& a) {
+    const double amount = a.number("AMOUNT");
+    if (std::abs(amount) > 100) throw ArgError("AMOUNT must be within -100..100");
+    return [amount](ScriptRunner& r) {
+        r.transcript().event("scroll: " + number(amount));
+        r.engine().input().scroll(static_cast<float>(amount));
         return Status::Continue;
     };
 }
@@ -431,7 +468,17 @@ Action stick(Args& a) {
     };
 }
 
-Action drag(Args& a) {
+// The pointer moving DX DY a frame for SECONDS of game time: a finger on the screen (`drag`) or a
+// mouse with no button down (`mouse`). The two differ only in the words and in what they tell Input.
+struct PointerMotion {
+    const char* command;
+    const char* moving;  // "touching", "moving"
+    const char* ended;   // "released", "still"
+    void (engine::Input::*start)(engine::Vec2);
+    void (engine::Input::*stop)();
+};
+
+Action pointerFor(Args& a, PointerMotion m) {
     const double dx = a.number("DX"), dy = a.number("DY");
     if (std::abs(dx) > 100 || std::abs(dy) > 100) throw ArgError("DX and DY must be within -100..100");
     const double seconds = a.seconds("SECONDS");
@@ -439,16 +486,24 @@ Action drag(Args& a) {
         const engine::Time& t = r.engine().time();
         std::string shown = number(dx) + " " + number(dy) + " a frame for " + number(seconds) + " s";
         if (seconds > 0 && t.timeScale == 0)
-            return r.fail("drag " + shown + ": the time scale is 0, so game time doesn't advance");
-        r.transcript().event("drag: touching, " + shown);
-        r.engine().input().setTouch({static_cast<float>(dx), static_cast<float>(dy)});
+            return r.fail(std::string(m.command) + " " + shown + ": the time scale is 0, so game time doesn't advance");
+        r.transcript().event(std::string(m.command) + ": " + m.moving + ", " + shown);
+        (r.engine().input().*m.start)({static_cast<float>(dx), static_cast<float>(dy)});
         const double until = t.time + seconds;
         const Status status = r.advanceUntil([&] { return t.time + engine::kTimeEpsilon >= until; });
-        r.engine().input().releaseTouch();
+        (r.engine().input().*m.stop)();
         if (status != Status::Continue) return status;
-        r.transcript().event("drag: released");
+        r.transcript().event(std::string(m.command) + ": " + m.ended);
         return Status::Continue;
     };
+}
+
+Action drag(Args& a) {
+    return pointerFor(a, {"drag", "touching", "released", &engine::Input::setTouch, &engine::Input::releaseTouch});
+}
+
+Action mouse(Args& a) {
+    return pointerFor(a, {"mouse", "moving", "still", &engine::Input::movePointer, &engine::Input::stopPointer});
 }
 
 // The stick held across commands, as a person holds it in the window: `stick-hold` takes it (or
@@ -1089,6 +1144,13 @@ const std::vector<Command>& commands() {
         {"back", "back", "press the device back key (down during the next frame)", back},
         {"key", "key KEY", "press a keyboard letter key (down during the next frame; K throws in the aiming games)",
          key},
+        {"key-hold", "key-hold KEY", "hold a keyboard letter key down until key-release", keyHold},
+        {"key-release", "key-release KEY", "let go of a letter key held by key-hold (up during the next frame)",
+         keyRelease},
+        {"scroll", "scroll AMOUNT", "turn the mouse's scroll wheel by AMOUNT notches (-100..100) in the next frame",
+         scroll},
+        {"mouse", "mouse DX DY SECONDS",
+         "move the mouse (no button), the pointer moving DX DY a frame, for SECONDS of game time", mouse},
         {"aim", "aim PATH TARGET", "turn the object at PATH so its forward direction points at TARGET", aim},
         {"wait", "wait SECONDS", "run frames until SECONDS of game time have passed", wait},
         {"wait-real", "wait-real SECONDS", "run frames until SECONDS of real time have passed", waitReal},

@@ -1,5 +1,9 @@
 #include "app/ScreenDump.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +15,7 @@
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
+#include "platform/core/Scene.h"
 #include "platform/core/World.h"
 #include "platform/core/Context.h"
 #include "platform/sims/AdSimulation.h"
@@ -140,5 +145,33 @@ ScreenShot shootScreen(engine::World& world) {
 }
 
 std::vector<std::string> screenLines(engine::World& world) { return shootScreen(world).lines; }
+
+engine::ScreenCapture::Capturer screenDumpCapturer() {
+    engine::ScreenCapture::Capturer c;
+    c.extension = ".txt";
+    c.write = [](const std::filesystem::path& file, int) {
+        engine::CaptureResult r;
+        r.file = file;
+        // "x": created here or not at all, so a file that appeared meanwhile is never replaced.
+        std::FILE* out = std::fopen(file.c_str(), "wx");
+        if (!out) {
+            r.note = "cannot create " + file.string() + ": " + std::strerror(errno);
+            return r;
+        }
+        engine::World& world = engine::world();
+        const std::string& scene = world.activeScene().name();
+        std::string text = "screen: " + scene + "\n";
+        for (const std::string& line : screenLines(world)) text += line + "\n";
+        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        if (std::fclose(out) != 0 || !written) {
+            r.note = "cannot write " + file.string();
+            return r;
+        }
+        r.ok = true;
+        r.note = "Headless: no picture to take, so the screen dump was written to " + file.string();
+        return r;
+    };
+    return c;
+}
 
 }  // namespace app

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/ScreenCapture.h"
 #include "platform/widgets/Button.h"
 
 namespace engine {
@@ -34,6 +35,10 @@ struct ScreenShot {
 };
 ScreenShot shootScreen(engine::World& world);
 std::vector<std::string> screenLines(engine::World& world);
+
+// The screen capture of a run without a window: the screen dump written as text ("Image 3.txt"),
+// headed by the scene's name; never over a file that exists.
+engine::ScreenCapture::Capturer screenDumpCapturer();
 
 // A text as the dump and the transcript quote it: JSON string syntax, never more than one line.
 std::string jsonQuoted(const std::string& text);

@@ -16,6 +16,7 @@
 #include "app/Autoplay.h"
 #include "app/Interactive.h"
 #include "app/Presenter.h"
+#include "platform/device/ScreenCapture.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/Transcript.h"
@@ -158,6 +159,13 @@ int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in
     }
     engine::EngineSettings settings;
     settings.assetRoot = o.assets;
+    settings.app.isDevelopment = o.devTools;
+    if (o.captureDir) {
+        if (auto why = prepareDataFolder(*o.captureDir)) {
+            err << "trellis: --capture-dir " << o.captureDir->string() << ": " << *why << '\n';
+            return kExitBadInput;
+        }
+    }
     std::unique_ptr<TemporaryFolder> temporary;
     if (!chooseDataFolder(o, settings, temporary, err)) return kExitBadInput;
 
@@ -180,6 +188,10 @@ int run(const Options& o, std::ostream& out, std::ostream& err, std::istream& in
     }
     // The size belongs to the engine, so it is set once the engine exists; parsing checked it.
     engine::Screen::setSize(o.screen.width, o.screen.height);
+    engine::ScreenCapture::setFolder(o.captureDir);
+    // Headless there are no pictures: the screenshot tool writes the screen dump; a window's
+    // presenter replaces this with its PNG writer.
+    engine::ScreenCapture::setCapturer(screenDumpCapturer());
     std::unique_ptr<Presenter> presenter;
     if (o.window || o.screenshots) {
         std::string why = "this program has no window";

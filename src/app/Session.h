@@ -59,6 +59,10 @@ struct Options {
     std::optional<std::filesystem::path> record;
     // Play the whole game by the plans of assets/autoplay (app/Autoplay.h) instead of a script.
     bool autoplay = false;
+    // A development build: its developer tools (the screenshot tool) are live.
+    bool devTools = false;
+    // Where the screenshot tool writes (default: the data folder).
+    std::optional<std::filesystem::path> captureDir;
 };
 
 // Makes the window or the screenshot writer the options ask for (app/Presenter.h); null with

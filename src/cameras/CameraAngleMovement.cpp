@@ -11,6 +11,7 @@ void CameraAngleMovement::bind(engine::ClassBuilder<CameraAngleMovement>& b) {
         .field("movingRight", &CameraAngleMovement::movingRight)
         .field("isToWork", &CameraAngleMovement::isToWork);
     b.op("moveRightAngle", &CameraAngleMovement::moveRightAngle).op("moveLeftAngle", &CameraAngleMovement::moveLeftAngle);
+    b.getter("signedYaw", &CameraAngleMovement::signedYaw);
 }
 
 void CameraAngleMovement::start() { startRoutine(sweep()); }

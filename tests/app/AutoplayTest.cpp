@@ -206,7 +206,7 @@ TEST_F(AutoplayRun, AStepThatNeverCompletesStopsTheRunNamingTheLevelAndTheStep) 
     // ends, bounded by real time at 100 times its game-time bound, long before the frame limit.
     EXPECT_LT(t.engine().time().time, 30);
     EXPECT_LT(t.engine().time().frameCount, 200'000u);
-    EXPECT_TRUE(wrote("autoplay: 0 of 10 levels won")) << out.str();
+    EXPECT_TRUE(wrote("autoplay: 0 of 11 levels won")) << out.str();
 }
 
 TEST_F(AutoplayRun, AFailedStartAndALevelWithoutAPlanAreReported) {
@@ -225,7 +225,7 @@ TEST_F(AutoplayRun, AFailedStartAndALevelWithoutAPlanAreReported) {
     EXPECT_EQ(autoplay(plans), Outcome::Failed);
     EXPECT_TRUE(wrote("autoplay: level  0 won,  game ")) << out.str();
     EXPECT_TRUE(wrote("autoplay: level 1 not played: there is no plan for it")) << out.str();
-    EXPECT_TRUE(wrote("autoplay: 1 of 10 levels won")) << out.str();
+    EXPECT_TRUE(wrote("autoplay: 1 of 11 levels won")) << out.str();
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ struct Controller : ::testing::Test {
 // --- progression at the end of a level ---
 
 struct UnlockCase {
-    int unlocked, selected, total;  // total < 0: "TotalLevels" absent (its default, 10)
+    int unlocked, selected, total;  // total < 0: "TotalLevels" absent (its default, 11)
     int unlockedAfter;
 };
 
@@ -53,8 +53,9 @@ TEST_F(Controller, CompletingUnlocksOnlyFromTheHighestUnlockedLevelAndNeverPastT
         {3, 1, 10, 3},   // replaying an earlier level
         {9, 9, 10, 10},  // the last level raises the count to TotalLevels
         {10, 9, 10, 10}, // ...and a further completion leaves it there
-        {8, 8, -1, 9},   // default TotalLevels 10
-        {10, 10, -1, 10}, // beyond the default count: unchanged
+        {8, 8, -1, 9},   // default TotalLevels 11
+        {10, 10, -1, 11}, // the last of the default count
+        {11, 11, -1, 11}, // beyond the default count: unchanged
     };
     for (const UnlockCase& c : cases) {
         SCOPED_TRACE("unlocked " + std::to_string(c.unlocked) + " selected " + std::to_string(c.selected));

@@ -127,7 +127,8 @@ struct NextCase {
 };
 
 TEST_F(Screens, NextLevelMovesOnButStaysOnTheLastLevel) {
-    const NextCase cases[] = {{10, 3, 4}, {10, 9, 9}, {-1, 9, 9}, {-1, 8, 9}, {3, 5, 2}, {3, -4, 0}, {1, 0, 0}, {0, 0, 0}};
+    // -1: the default count, 11.
+    const NextCase cases[] = {{10, 3, 4}, {10, 9, 9}, {-1, 10, 10}, {-1, 9, 10}, {3, 5, 2}, {3, -4, 0}, {1, 0, 0}, {0, 0, 0}};
     for (const NextCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "levels " << c.totalLevels << ", selected " << c.selected);
         prefs.deleteAll();

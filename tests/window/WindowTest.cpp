@@ -228,6 +228,40 @@ TEST(WindowInput, AClickOnAButtonsRectanglePressesExactlyThatButton) {
     fs::remove_all(data);
 }
 
+// Letter keys the window doesn't take for itself reach the game as taps, and the wheel as notches:
+// the screenshot tool's F and its zoom, as the recording keeps them.
+TEST(WindowInput, FreeLetterKeysAreTapsAndTheWheelScrolls) {
+    const fs::path data = freshFolder("keys");
+    Person person;
+    std::vector<std::string> recorded;
+    person.act = [&](app::WindowPresenter& p, int pass) {
+        if (pass == 2) {
+            for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                SDL_Event e{};
+                e.type = type;
+                e.key.keysym.sym = SDLK_f;
+                SDL_PushEvent(&e);
+            }
+            SDL_Event wheel{};
+            wheel.type = SDL_MOUSEWHEEL;
+            wheel.wheel.y = 2;
+            SDL_PushEvent(&wheel);
+        }
+        if (pass == 4) {
+            recorded = p.recorded();
+            closeWindow();
+        }
+    };
+    std::string transcript;
+    ASSERT_EQ(play(options("MainMenu", data), person, transcript), app::kExitPassed) << transcript;
+    std::vector<std::string> acts;
+    for (const std::string& line : recorded)
+        if (!line.starts_with("frames ")) acts.push_back(line);
+    EXPECT_EQ(acts, (std::vector<std::string>{"key F", "scroll 2"}));
+    EXPECT_NE(transcript.find("key: F pressed"), std::string::npos) << transcript;
+    fs::remove_all(data);
+}
+
 // A drag on the on-screen stick walks the player forward; the recording of that play, played back
 // headless by the executable's runner, writes the same transcript.
 TEST(WindowInput, ADragOnTheJoystickMovesThePlayerAndTheRecordingPlaysBackTheSame) {
@@ -301,6 +335,50 @@ TEST(WindowScreens, TheExecutableWritesScreenshotsThroughItsPlugin) {
     }
     EXPECT_FALSE(fs::exists(dir / "s" / "003-MainMenu.png"));
     fs::remove_all(dir);
+}
+
+// The developer's screenshot tool in a development build with a window (hidden, for --screenshots):
+// F writes a PNG in the capture folder at four times the screen size, or at the screen size with
+// one log line when the renderer can't draw that large.
+TEST(WindowScreens, TheScreenshotToolWritesAPngAtFourTimesTheScreenWhenItCan) {
+    struct Case {
+        std::string screen;
+        int width, height;
+        bool smaller;
+    };
+    for (const Case& c : {Case{"320x144", 1280, 576, false}, Case{"4200x60", 4200, 60, true}}) {
+        SCOPED_TRACE(c.screen);
+        const fs::path dir = freshFolder("tool");
+        {
+            std::ofstream script(dir / "tool.script");
+            script << "set-pref SelectedLevel 10\nload GamePlay\nwait-scene GamePlay\nframes 1\n"
+                      "press ObjectiveCanvas/ObjectiveScreen/OkButton\nkey F\nframes 1\nkey F\nframes 1\n";
+        }
+        const std::string cmd = std::string(TRELLIS_EXE) + " --scene MainMenu --dev-tools --screen " + c.screen +
+                                " --script " + (dir / "tool.script").string() + " --screenshots " +
+                                (dir / "s").string() + " --capture-dir " + (dir / "c").string() + " --data-dir " +
+                                (dir / "d").string() + " >" + (dir / "out.txt").string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        for (const char* name : {"Image 1.png", "Image 2.png"}) {
+            int w = 0, h = 0, n = 0;
+            unsigned char* pixels = stbi_load((dir / "c" / name).c_str(), &w, &h, &n, 4);
+            ASSERT_NE(pixels, nullptr) << name;
+            stbi_image_free(pixels);
+            EXPECT_EQ(w, c.width);
+            EXPECT_EQ(h, c.height);
+        }
+        std::ifstream in(dir / "out.txt");
+        const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string said = "Screen shots are taken at the screen size";
+        const auto first = out.find(said);
+        EXPECT_EQ(first != std::string::npos, c.smaller);
+        if (first != std::string::npos) {
+            EXPECT_EQ(out.find(said, first + 1), std::string::npos);  // said once
+        }
+        fs::remove_all(dir);
+    }
 }
 
 // In a shown window: a resize changes the screen size the game sees (its canvases and scalers

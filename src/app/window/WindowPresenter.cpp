@@ -63,7 +63,44 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(const Setup& setup, engin
             return nullptr;
         }
     }
-    return std::unique_ptr<WindowPresenter>(new WindowPresenter(setup, engine, std::move(window)));
+    std::unique_ptr<WindowPresenter> presenter(new WindowPresenter(setup, engine, std::move(window)));
+    WindowPresenter* self = presenter.get();
+    engine::ScreenCapture::setCapturer(
+        {".png", [self](const std::filesystem::path& file, int scale) { return self->capturePng(file, scale); }});
+    return presenter;
+}
+
+WindowPresenter::~WindowPresenter() {
+    // The capturer names this presenter; a headless run has none.
+    if (engine::Context::current() == &engine_) engine::ScreenCapture::clearCapturer();
+}
+
+engine::CaptureResult WindowPresenter::capturePng(const std::filesystem::path& file, int scale) {
+    engine::CaptureResult r;
+    r.file = file;
+    const engine::ScreenSize screen = window_->frameSize();
+    const long long limit = window_->maxFrameSide();
+    const bool scaled = scale > 1 && static_cast<long long>(screen.width) * scale <= limit &&
+                        static_cast<long long>(screen.height) * scale <= limit;
+    if (scale > 1 && !scaled && !saidScreenSize_) {
+        saidScreenSize_ = true;
+        r.note = fmt::format("Screen shots are taken at the screen size, {}x{}: the renderer can't draw {} times it",
+                             screen.width, screen.height, scale);
+    }
+    if (scaled) {
+        window_->setFrameSize({screen.width * scale, screen.height * scale});
+        window_->draw(engine_.world());
+    } else {
+        drawNow();
+    }
+    std::string error;
+    r.ok = window_->savePng(file, error);
+    if (!r.ok) r.note = error;
+    if (scaled) {
+        window_->setFrameSize(screen);
+        drawNow();
+    }
+    return r;
 }
 
 std::unique_ptr<Presenter> WindowPresenter::make(const Options& o, engine::Engine& engine, std::string& error) {
@@ -247,6 +284,7 @@ Status WindowPresenter::handle(ScriptRunner& runner, const engine::WindowEvent& 
     case Type::PointerDown:
     case Type::PointerMove:
     case Type::PointerUp: return pointer(runner, e);
+    case Type::Wheel: return command(runner, "scroll " + decimal(std::clamp(e.y, -100.0f, 100.0f)));
     case Type::KeyDown:
     case Type::KeyUp: {
         const bool down = e.type == Type::KeyDown;
@@ -271,6 +309,9 @@ Status WindowPresenter::handle(ScriptRunner& runner, const engine::WindowEvent& 
                     return command(runner, "press " + quoted(b->gameObject()->path()));
             }
             return Status::Continue;
+        case engine::Key::Letter:
+            // The game's letter keys (the throw key, the developer tool's F I O) as taps.
+            return down ? command(runner, std::string("key ") + e.letter) : Status::Continue;
         case engine::Key::Other: return Status::Continue;
         }
         return Status::Continue;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Presenter.h"
+#include "platform/device/ScreenCapture.h"
 #include "platform/window/Window.h"
 
 namespace app {
@@ -35,7 +36,11 @@ public:
     // The maker the executable hands to app::run: the options say what to open.
     static std::unique_ptr<Presenter> make(const Options& options, engine::Engine& engine, std::string& error);
 
+    ~WindowPresenter() override;
     engine::ScreenSize screenSize() const override { return window_->frameSize(); }
+    // The screenshot tool's capture: a PNG of the screen drawn `scale` times its size when the
+    // renderer can, else at the screen size (said once).
+    engine::CaptureResult capturePng(const std::filesystem::path& file, int scale);
     void afterFrame() override;
     void screenMoment() override;
     Outcome play(ScriptRunner& runner) override;
@@ -74,6 +79,7 @@ private:
     bool keyStick_ = false, background_ = false;
     double nextFrameAt_ = 0;
     engine::ScreenSize startSize_{};  // the screen when the play began: the recording's --screen
+    bool saidScreenSize_ = false;
 };
 
 }  // namespace app

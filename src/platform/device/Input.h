@@ -1,8 +1,10 @@
 #pragma once
 // Device input that components poll in their updates. The device back key (Escape on a desktop)
 // reads as down during exactly one frame after it is pressed, as do the letter keys of a keyboard
-// (the throw key K). The on-screen stick is a held state:
-// it reads the same every frame until it is moved or released.
+// (the throw key K). A letter key may also be held: down in the first frame, held until released,
+// up in the frame after the release; a tap (`pressKey`) is down and up in the same frame. The
+// on-screen stick is a held state: it reads the same every frame until it is moved or released.
+// The pointer's axes and the scroll wheel are what a mouse gives a developer tool.
 #include <cmath>
 
 #include "platform/core/Math.h"
@@ -16,9 +18,45 @@ public:
     bool backKeyDown() const { return backDown_; }
 
     // Letter keys, either case; anything else is no key and never reads as down.
-    void pressKey(char letter) { keysPending_ |= keyBit(letter); }
+    void pressKey(char letter) {
+        keysPending_ |= keyBit(letter);
+        upPending_ |= keyBit(letter);
+    }
+    void holdKey(char letter) {
+        const unsigned b = keyBit(letter);
+        if (!(held_ & b)) keysPending_ |= b;
+        held_ |= b;
+    }
+    void releaseKey(char letter) {
+        const unsigned b = keyBit(letter);
+        if (held_ & b) upPending_ |= b;
+        held_ &= ~b;
+    }
     bool keyDown(char letter) const { return (keysDown_ & keyBit(letter)) != 0; }
+    bool keyUp(char letter) const { return (keysUp_ & keyBit(letter)) != 0; }
+    // Held now: down in this frame or not yet released.
+    bool key(char letter) const { return ((held_ | keysDown_) & keyBit(letter)) != 0; }
+    bool keyHeld(char letter) const { return (held_ & keyBit(letter)) != 0; }
     static bool isKey(char letter) { return keyBit(letter) != 0; }
+
+    // The scroll wheel: turned by `amount` (notches, positive away from the user) during the next frame.
+    void scroll(float amount) {
+        if (std::isfinite(amount)) scrollPending_ += amount;
+    }
+    float scrollDelta() const { return scroll_; }
+
+    // A mouse moved without a touch: the pointer moves `axis` a frame until `stopPointer`.
+    void movePointer(Vec2 axis) {
+        if (!std::isfinite(axis.x) || !std::isfinite(axis.y)) return stopPointer();
+        pointerAxis_ = axis;
+    }
+    void stopPointer() {
+        if (!touching_) pointerAxis_ = {};
+    }
+
+    // The cursor held in the window (a developer tool's choice); headless it is only a state.
+    void setCursorLocked(bool locked) { cursorLocked_ = locked; }
+    bool cursorLocked() const { return cursorLocked_; }
 
     // Where the player holds the stick: x to the right, y away from the player. A stick is round:
     // held beyond its rim it reads at the rim in the same direction. Not-a-number reads as released.
@@ -31,7 +69,8 @@ public:
     Vec2 stick() const { return stick_; }
 
     // A finger dragged on the screen (headless, one at most): while it is down, the pointer moves
-    // `axis` a frame, in the units of a mouse's axes (what look-around cameras read).
+    // `axis` a frame, in the units of a mouse's axes (what look-around cameras read). Look-around
+    // cameras read the axes only while a finger is down; a mouse moved alone moves them too.
     void setTouch(Vec2 axis) {
         if (!std::isfinite(axis.x) || !std::isfinite(axis.y)) return releaseTouch();
         touching_ = true;
@@ -50,6 +89,10 @@ public:
         backPending_ = false;
         keysDown_ = keysPending_;
         keysPending_ = 0;
+        keysUp_ = upPending_;
+        upPending_ = 0;
+        scroll_ = scrollPending_;
+        scrollPending_ = 0;
     }
 
 private:
@@ -60,6 +103,12 @@ private:
 
     unsigned keysPending_ = 0;
     unsigned keysDown_ = 0;
+    unsigned upPending_ = 0;
+    unsigned keysUp_ = 0;
+    unsigned held_ = 0;
+    float scrollPending_ = 0;
+    float scroll_ = 0;
+    bool cursorLocked_ = false;
     bool backPending_ = false;
     bool backDown_ = false;
     Vec2 stick_;

@@ -1,5 +1,7 @@
 #include "platform/window/Window.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -88,7 +90,7 @@ Key keyOf(SDL_Keycode k) {
     case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Back;
     case SDLK_p: case SDLK_PAUSE: return Key::Pause;
     case SDLK_F1: return Key::Inspector;
-    default: return Key::Other;
+    default: return k >= SDLK_a && k <= SDLK_z ? Key::Letter : Key::Other;
     }
 }
 
@@ -161,6 +163,13 @@ void Window::setFrameSize(ScreenSize size) {
     impl_->makeFramebuffer(size);
 }
 
+int Window::maxFrameSide() const {
+    GLint renderbuffer = 0, texture = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    return std::min({static_cast<int>(renderbuffer), static_cast<int>(texture), Screen::kMaxSide});
+}
+
 ScreenSize Window::windowSize() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(impl_->window, &w, &h);
@@ -200,6 +209,11 @@ bool Window::poll(WindowEvent& e) {
             e.x = static_cast<float>(ev.motion.x);
             e.y = static_cast<float>(ev.motion.y);
             return true;
+        case SDL_MOUSEWHEEL:
+            if (ev.wheel.y == 0) continue;
+            e.type = WindowEvent::Type::Wheel;
+            e.y = static_cast<float>(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
+            return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
@@ -216,6 +230,7 @@ bool Window::poll(WindowEvent& e) {
         case SDL_KEYUP:
             e.type = ev.type == SDL_KEYDOWN ? WindowEvent::Type::KeyDown : WindowEvent::Type::KeyUp;
             e.key = keyOf(ev.key.keysym.sym);
+            if (e.key == Key::Letter) e.letter = static_cast<char>('A' + (ev.key.keysym.sym - SDLK_a));
             e.repeat = ev.key.repeat != 0;
             return true;
         default: continue;

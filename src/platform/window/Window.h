@@ -47,13 +47,15 @@ struct FrameStats {
     Ref<Component> camera;  // the camera the scene was drawn through; none: the view over the origin
 };
 
-enum class Key { Other, Up, Down, Left, Right, Back, Pause, Inspector };
+// Letter: a letter key not taken by the others (`letter` says which, A to Z).
+enum class Key { Other, Up, Down, Left, Right, Back, Pause, Inspector, Letter };
 
 struct WindowEvent {
-    enum class Type { Quit, Resized, FocusLost, FocusGained, PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+    enum class Type { Quit, Resized, FocusLost, FocusGained, PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Wheel };
     Type type = Type::Quit;
-    float x = 0, y = 0;  // pointer events, in window pixels
+    float x = 0, y = 0;  // pointer events, in window pixels; Wheel: y is the notches turned, away from the user positive
     Key key = Key::Other;
+    char letter = 0;
     bool repeat = false;  // a key held down that the system repeats
 };
 
@@ -78,6 +80,8 @@ public:
     ScreenSize frameSize() const;
     void setFrameSize(ScreenSize size);
     ScreenSize windowSize() const;
+    // The longest side a frame can be drawn at (the GL's framebuffer limits, at most Screen::kMaxSide).
+    int maxFrameSide() const;
 
     // Next pending event; false when none is left.
     bool poll(WindowEvent& event);

@@ -24,7 +24,7 @@ public:
     static constexpr PrefKey<int> SELECTED_LEVEL{"SelectedLevel", 0};
     // Written by level selection from its level list on every visit; the default serves a
     // gameplay scene opened without a visit (a development launch, a test).
-    static constexpr PrefKey<int> TOTAL_LEVELS{"TotalLevels", 10};
+    static constexpr PrefKey<int> TOTAL_LEVELS{"TotalLevels", 11};
     static constexpr PrefKey<int> FREE_MODE{"FreeMode", 0};
     // -1: no level started from level selection yet, so "the level after the last played" is 0.
     static constexpr PrefKey<int> LAST_PLAYED_LEVEL{"LastPlayedLevel", -1};
@@ -45,6 +45,8 @@ public:
     static constexpr PrefKey<int> WELCOME_BONUS_CLAIMED{"WelcomeBonusClaimed", 0};
     // Read and written only by the loading scene.
     static constexpr PrefKey<int> LEVEL_SELECTION_COUNT{"LevelSelectionCount", 0};
+    // The developer screenshot tool's running picture number: the last one written.
+    static constexpr PrefKey<int> IMAGE_NAME{"ImageName", 0};
 
     // A composite key: the prefix followed by the decimal index, no separator, no leading zeros
     // ("UnlockedVehicle" and 10 give "UnlockedVehicle10").
