@@ -1,5 +1,7 @@
 #include "promotion/PromoFetch.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <system_error>
@@ -43,7 +45,11 @@ std::optional<std::string> decodePath(std::string_view path) {
 
 }  // namespace
 
-std::optional<fs::path> resolveBundled(const std::string& url, const fs::path& root, std::string& error) {
+namespace {
+
+// The file `url` names below `base`, a folder already in canonical form. Links are followed:
+// whatever the path leads to must still be under the folder.
+std::optional<fs::path> resolveBeneath(const std::string& url, const fs::path& base, std::string& error) {
     constexpr std::string_view kScheme = "file://";
     if (url.size() < kScheme.size() || url.compare(0, kScheme.size(), kScheme) != 0) {
         error = "not a file:// address";
@@ -73,14 +79,27 @@ std::optional<fs::path> resolveBundled(const std::string& url, const fs::path& r
             error = "outside the bundled promotion folder";
             return std::nullopt;
         }
+    // Without "..", only a link can lead out. Each component is looked at once (a missing one
+    // ends the walk: nothing below it exists either); only a path through a link is resolved in
+    // full, which costs a readlink per component of the whole path.
+    fs::path at = base;
+    bool throughLink = false;
+    for (const fs::path& part : relative) {
+        at /= part;
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0) break;
+        if (S_ISLNK(info.st_mode)) {
+            throughLink = true;
+            break;
+        }
+    }
+    if (!throughLink) return base / relative;
     std::error_code ec;
-    const fs::path base = fs::weakly_canonical(root, ec);
-    const fs::path target = fs::weakly_canonical(root / relative, ec);
+    const fs::path target = fs::weakly_canonical(base / relative, ec);
     if (ec) {
         error = "unreadable path";
         return std::nullopt;
     }
-    // Links are followed by weakly_canonical: what it names must still be under the folder.
     auto [b, t] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
     if (b != base.end()) {
         error = "outside the bundled promotion folder";
@@ -89,11 +108,43 @@ std::optional<fs::path> resolveBundled(const std::string& url, const fs::path& r
     return target;
 }
 
+// The bundled folder of this engine in canonical form, worked out once (every fetch needs it).
+struct CanonicalBundledFolder {
+    fs::path root;
+    fs::path canonical;
+    std::error_code error;
+};
+
+const CanonicalBundledFolder& canonicalBundledFolder() {
+    CanonicalBundledFolder& folder = engine::perEngine<CanonicalBundledFolder>();
+    const fs::path root = bundledPromotionFolder();
+    if (folder.root != root || folder.canonical.empty()) {
+        folder.root = root;
+        folder.error.clear();
+        folder.canonical = fs::weakly_canonical(root, folder.error);
+    }
+    return folder;
+}
+
+}  // namespace
+
+std::optional<fs::path> resolveBundled(const std::string& url, const fs::path& root, std::string& error) {
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(root, ec);
+    if (ec) {
+        error = "unreadable path";
+        return std::nullopt;
+    }
+    return resolveBeneath(url, base, error);
+}
+
 Fetch::Fetch(const std::string& url) {
     if (url.rfind("file://", 0) == 0) {
         done_ = true;
         std::string why;
-        auto file = resolveBundled(url, bundledPromotionFolder(), why);
+        const CanonicalBundledFolder& folder = canonicalBundledFolder();
+        auto file = folder.error ? std::nullopt : resolveBeneath(url, folder.canonical, why);
+        if (folder.error) why = "unreadable path";
         if (!file) {
             result_.error = why;
             return;

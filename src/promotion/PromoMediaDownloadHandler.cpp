@@ -122,6 +122,21 @@ engine::Sprite* PromoMediaDownloadHandler::getPhoto(const fs::path& path) {
 }
 
 engine::Sprite* PromoMediaDownloadHandler::decodeInto(const fs::path& path, const std::string& bytes) {
+    // The same picture cached under several names (a game promoted in two types) is decoded once:
+    // each name still gets a picture of its own, a copy of the pixels, which costs a memcpy.
+    if (auto same = decodedBytes_.find(bytes); same != decodedBytes_.end()) {
+        const engine::DecodedSprite& first = *same->second;
+        auto copy = std::make_unique<engine::DecodedSprite>();
+        copy->setName(path.filename().string());
+        copy->width = first.width;
+        copy->height = first.height;
+        copy->size = first.size;
+        copy->rgba = first.rgba;
+        copy->pivot = first.pivot;
+        copy->pixelsPerUnit = first.pixelsPerUnit;
+        pictures_.push_back(std::move(copy));
+        return pictures_.back().get();
+    }
     engine::DecodeResult decoded = engine::decodePicture(
         {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, path.filename().string());
     if (!decoded.sprite) {
@@ -129,6 +144,7 @@ engine::Sprite* PromoMediaDownloadHandler::decodeInto(const fs::path& path, cons
         return nullptr;
     }
     pictures_.push_back(std::move(decoded.sprite));
+    decodedBytes_.emplace(bytes, pictures_.back().get());
     return pictures_.back().get();
 }
 

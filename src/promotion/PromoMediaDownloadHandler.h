@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -57,6 +58,8 @@ private:
     std::array<bool, 3> scanPending_{};
     std::array<bool, 3> folderMade_{};
     std::vector<std::unique_ptr<engine::DecodedSprite>> pictures_;  // every picture of the run
+    // The bytes of every picture decoded so far and its first picture, to copy instead of decoding.
+    std::unordered_map<std::string, const engine::DecodedSprite*> decodedBytes_;
     int requestsSent_ = 0;
     int running_ = 0;
 

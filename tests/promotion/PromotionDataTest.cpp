@@ -86,6 +86,7 @@ TEST(PromotionBundled, FileAddressesStayInsideTheBundledFolder) {
     Assets a;
     const fs::path root = a.root / "promo";
     fs::create_symlink("/etc", root / "out");
+    fs::create_symlink(root / "CrossPromotion", root / "in");
     struct Case {
         std::string url;
         bool ok;
@@ -96,6 +97,7 @@ TEST(PromotionBundled, FileAddressesStayInsideTheBundledFolder) {
         {"file:///CrossPromotion/%2e%2e/%2e%2e/etc/passwd", false},
         {"file:///CrossPromotion%2f..%2f..%2fetc/passwd", false},
         {"file:///out/passwd", false},
+        {"file:///in/Media/CloudFarm-icon.png", true},  // a link that stays inside
         {"file://evil.example/CrossPromotion/Media/CloudFarm-icon.png", false},
         {"file:///CrossPromotion/Media/a%00b", false},
         {"ftp:///CrossPromotion/Media/CloudFarm-icon.png", false},
@@ -227,6 +229,30 @@ TEST(PromoMediaDownloadHandler, FirstStartRequestsEveryMediumTheNextNone) {
     EXPECT_EQ(units[0].mediaAvailability, Media_Type_Availabilty::Both);
     EXPECT_NE(units[0].simpleSprite, nullptr) << "complete after the first scan";
     fs::remove_all(kept);
+}
+
+// One picture cached under several names is decoded once, but every name keeps a picture of its
+// own with the same pixels, and other bytes never get those pixels.
+TEST(PromoMediaDownloadHandler, TheSamePictureInTwoTypesIsTwoPicturesWithOnePixelSet) {
+    Assets a;
+    a.box(list({game("Cloud Farm", "c", media("CloudFarm-icon.png"), media("CloudFarm-ad.jpg"))}));
+    a.inters(list({game("Cloud Farm", "c", media("CloudFarm-icon.png")),
+                   game("Pixel Chef", "p", media("PixelChef-icon.png"))}));
+    World w(a.root);
+    w.real(0.2);
+    auto* boxed = static_cast<engine::DecodedSprite*>((*w.units(Box))[0].simpleSprite);
+    auto* boxedAd = static_cast<engine::DecodedSprite*>((*w.units(Box))[0].admobStyleSprite);
+    auto* inters = static_cast<engine::DecodedSprite*>((*w.units(Cross_Promo_Type::Inters))[0].simpleSprite);
+    auto* other = static_cast<engine::DecodedSprite*>((*w.units(Cross_Promo_Type::Inters))[1].simpleSprite);
+    ASSERT_TRUE(boxed && boxedAd && inters && other);
+    EXPECT_NE(boxed, inters);
+    EXPECT_EQ(boxed->name(), "Cloud Farm1PhotoSimple");
+    EXPECT_EQ(inters->name(), "Cloud Farm1PhotoSimple");
+    EXPECT_EQ(inters->rgba, boxed->rgba);
+    EXPECT_EQ(inters->size, boxed->size);
+    EXPECT_NE(other->rgba, boxed->rgba);
+    EXPECT_NE(boxedAd->size, boxed->size);
+    EXPECT_EQ(other->name(), "Pixel Chef1PhotoSimple");
 }
 
 TEST(PromoMediaDownloadHandler, AnMp4ClipIsStoredAsMovAndProbes) {

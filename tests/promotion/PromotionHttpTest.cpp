@@ -9,6 +9,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "net/LoopbackServer.h"
@@ -43,18 +44,37 @@ struct Requests {
     }
 };
 
+// The files the host serves by path. The server's threads read them while the test adds more (a
+// list names media by the server's address, known only once it listens), so under a lock; and
+// they must outlive the server: a retry still in flight when the test body ends is answered from
+// them after the engine has gone.
+struct Files {
+    std::mutex mutex;
+    std::map<std::string, std::string> byPath;
+    void set(const std::string& path, std::string body) {
+        std::lock_guard lock(mutex);
+        byPath[path] = std::move(body);
+    }
+    std::optional<std::string> find(const std::string& path) {
+        std::lock_guard lock(mutex);
+        auto it = byPath.find(path);
+        if (it == byPath.end()) return std::nullopt;
+        return it->second;
+    }
+};
+
 // The promotion's files under /CrossPromotion/..., the shipped media under /media/, and the faults.
-// `files` is read by the server's threads: fill it before the first request.
-void addRoutes(LoopbackServer& server, Requests& requests, const std::map<std::string, std::string>& files) {
+// `requests` and `files` are used by the server's threads: both must outlive the server.
+void addRoutes(LoopbackServer& server, Requests& requests, Files& files) {
     auto& r = server.routes();
     r.set_logger([&requests](const httplib::Request& req, const httplib::Response&) { requests.add(req.path); });
     r.Get(R"(/CrossPromotion/.*)", [&files](const httplib::Request& req, httplib::Response& res) {
-        auto it = files.find(req.path);
-        if (it == files.end()) {
+        std::optional<std::string> body = files.find(req.path);
+        if (!body) {
             res.status = 404;
             return;
         }
-        res.set_content(it->second, "application/json");
+        res.set_content(*body, "application/json");
     });
     r.Get(R"(/media/(.+))", [](const httplib::Request& req, httplib::Response& res) {
         const fs::path file = shippedMedia() / std::string(req.matches[1]);
@@ -125,6 +145,7 @@ const std::string kBoxPath = "/CrossPromotion/AndroidLinks/BoxBannerLinks/Generi
 
 struct PromotionHttp : ::testing::Test {
     Requests requests;
+    Files files;            // before the server: its threads answer from both until it stops
     LoopbackServer server;  // before the engine: it outlives the client's worker
     Assets assets;
 };
@@ -136,8 +157,7 @@ promotion::FetchResult fetchNow(testing_support::TestEngine& t, const std::strin
 }
 
 TEST_F(PromotionHttp, FaultsAreFailuresNamingWhy) {
-    const std::map<std::string, std::string> none;
-    addRoutes(server, requests, none);
+    addRoutes(server, requests, files);
     server.start();
     ResettingPeer reset;
     testing_support::TestEngine t(assets.root, "promo-http");
@@ -169,14 +189,13 @@ TEST_F(PromotionHttp, FaultsAreFailuresNamingWhy) {
 }
 
 TEST_F(PromotionHttp, ListsAndMediaFromTheHostCompleteAndBadOnesStayOut) {
-    std::map<std::string, std::string> files;
     addRoutes(server, requests, files);
     server.start();
-    files[kBoxPath] = list({game("Harbor Racer", "h", server.url("/media/HarborRacer-icon.png"),
+    files.set(kBoxPath, list({game("Harbor Racer", "h", server.url("/media/HarborRacer-icon.png"),
                                  server.url("/media/HarborRacer-ad.jpg"), server.url("/media/HarborRacer-clip.mp4")),
-                            game("Cut", "c", server.url("/fault/truncated.png"))});
+                            game("Cut", "c", server.url("/fault/truncated.png"))}));
     // The server decodes the escaped space of the address.
-    files["/CrossPromotion/AndroidLinks/Interstitial Links/GenericInterstitialCrossPromotion.json"] = "{\"CrossPromoUnits\": [";
+    files.set("/CrossPromotion/AndroidLinks/Interstitial Links/GenericInterstitialCrossPromotion.json", "{\"CrossPromoUnits\": [");
     World w(assets.root, server.url("/"));
     ASSERT_TRUE(stepUntil(w.t.driver(), [&] { return w.units(Box) != nullptr; }));
     auto& units = *w.units(Box);
@@ -200,8 +219,9 @@ TEST(PromotionHttps, TheHostIsTrustedWithItsCaAndRefusedWithout) {
         auto dir = testing_support::makeTempDir("promo-tls");
         net_test::writeSelfSignedCertificate(dir, "IP:127.0.0.1");
         Requests requests;
+        Files files;
+        files.set(kBoxPath, list({game("A", "a", "NA")}));
         LoopbackServer server(std::make_unique<httplib::SSLServer>((dir / "cert.pem").c_str(), (dir / "key.pem").c_str()));
-        const std::map<std::string, std::string> files{{kBoxPath, list({game("A", "a", "NA")})}};
         addRoutes(server, requests, files);
         server.start();
         Assets assets;

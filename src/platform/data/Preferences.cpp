@@ -322,6 +322,7 @@ void Preferences::open() {
 
 Preferences::OpenResult Preferences::connect(Access access) {
     using S = OpenResult::Status;
+    created_ = false;
     const bool existed = isRegularFile(file_);
     if (existed)
         if (std::string why = engine::sqliteSizeProblem(file_); !why.empty()) return {S::Corrupt, why};
@@ -431,8 +432,17 @@ Preferences::OpenResult Preferences::loadValues(Access access) {
         return OpenResult::failure(db_, rc);
 
     if (applicationId == 0 && objects == 0) {
-        // A new (or empty) file: it holds no values, and gets our schema if we may write.
+        // A new (or empty) file: it holds no values, and gets our schema if we may write. The log
+        // comes first, so the schema is one commit into it like every later write; created in the
+        // rollback journal and switched to the log afterwards it cost eight fsyncs. The switch
+        // itself (the file's first page) is written without fsyncs: it holds no value, and a
+        // power cut in it leaves at worst a file the next open moves aside, empty as it was. A
+        // killed process is covered either way: the journal is written before the file.
         if (access == Access::ReadOnly) return {};
+        if (int rc = sqlite3_exec(db_, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            return OpenResult::failure(db_, rc);
+        if (OpenResult r = useWriteAheadLog(); !r.ok()) return r;
+        created_ = true;
         if (int rc = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
             OpenResult r = OpenResult::failure(db_, rc, "cannot create the table: ");
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -485,7 +495,7 @@ Preferences::OpenResult Preferences::loadValues(Access access) {
     return result;
 }
 
-Preferences::OpenResult Preferences::prepareForWrites() {
+Preferences::OpenResult Preferences::useWriteAheadLog() {
     using S = OpenResult::Status;
     std::string mode;
     if (int rc = queryFirst(db_, "PRAGMA journal_mode=WAL", &mode, nullptr); rc != SQLITE_OK)
@@ -500,6 +510,12 @@ Preferences::OpenResult Preferences::prepareForWrites() {
     // file again); the checkpoint threshold bounds it, and closing removes it.
     if (int rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return OpenResult::failure(db_, rc);
+    return {};
+}
+
+Preferences::OpenResult Preferences::prepareForWrites() {
+    // Already so for a store this open created; the pragmas then change nothing.
+    if (OpenResult r = useWriteAheadLog(); !r.ok()) return r;
 
     // Our statements must compile against the stored schema; one that does not (say, a table rule
     // calling a function that does not exist) makes the store unusable as ours, which is corruption.
@@ -526,8 +542,8 @@ Preferences::OpenResult Preferences::prepareForWrites() {
         &walFrames_);
 
     // Fold in whatever a killed run left in the log, so this run starts with a short one. Failing
-    // here costs only a longer log.
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // here costs only a longer log. A store this open created holds only its schema there.
+    if (!created_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     checkpointAt_ = kCheckpointFrames;
 
     std::string why;

@@ -75,6 +75,7 @@ private:
     OpenResult connect(Access access);
     OpenResult openForWriting(bool existed);
     OpenResult loadValues(Access access);
+    OpenResult useWriteAheadLog();
     OpenResult prepareForWrites();
     void closeDb();
     bool moveAside(std::filesystem::path& aside, std::string& why) const;
@@ -94,6 +95,7 @@ private:
     sqlite3_stmt* deleteEvery_ = nullptr;
     int walFrames_ = 0;  // frames in the write-ahead log after the last commit
     int checkpointAt_ = 0;  // log length that triggers the next checkpoint; set at open
+    bool created_ = false;  // this open gave a new, empty file our schema
     std::unique_ptr<Checkpointer> checkpointer_;
 
     std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;

@@ -1,5 +1,6 @@
 #include "platform/store/FirestoreStore.h"
 
+#include <dlfcn.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -10,7 +11,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <type_traits>
 
 #include "platform/core/Clock.h"
 
@@ -206,25 +209,82 @@ Status statusOf(const engine::HttpResponse& r) {
     }
 }
 
+namespace {
+
+// OpenSSL's signing calls, resolved from the library when the first token is signed: only runs
+// against Cloud Firestore with a key file sign anything, and linking the library would make every
+// launch load and relocate it (about 1 MiB and a millisecond) for nothing.
+struct CryptoApi {
+    decltype(&::BIO_new_mem_buf) bioNewMemBuf = nullptr;
+    decltype(&::BIO_free) bioFree = nullptr;
+    decltype(&::PEM_read_bio_PrivateKey) readPrivateKey = nullptr;
+    decltype(&::EVP_PKEY_free) pkeyFree = nullptr;
+    decltype(&::EVP_PKEY_get_base_id) pkeyBaseId = nullptr;
+    decltype(&::EVP_MD_CTX_new) mdCtxNew = nullptr;
+    decltype(&::EVP_MD_CTX_free) mdCtxFree = nullptr;
+    decltype(&::EVP_sha256) sha256 = nullptr;
+    decltype(&::EVP_DigestSignInit) digestSignInit = nullptr;
+    decltype(&::EVP_DigestSignUpdate) digestSignUpdate = nullptr;
+    decltype(&::EVP_DigestSignFinal) digestSignFinal = nullptr;
+};
+
+// Loads the library and resolves every call, once; null (and why) when it can't be had.
+const CryptoApi* crypto(std::string& why) {
+    static std::once_flag once;
+    static CryptoApi api;
+    static std::string loadError;
+    std::call_once(once, [] {
+        void* lib = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* e = dlerror();
+            loadError = std::string("the crypto library can't be loaded: ") + (e ? e : "libcrypto.so.3 not found");
+            return;
+        }
+        bool complete = true;
+        auto resolve = [&](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(lib, name));
+            if (!slot) complete = false;
+        };
+        resolve(api.bioNewMemBuf, "BIO_new_mem_buf");
+        resolve(api.bioFree, "BIO_free");
+        resolve(api.readPrivateKey, "PEM_read_bio_PrivateKey");
+        resolve(api.pkeyFree, "EVP_PKEY_free");
+        resolve(api.pkeyBaseId, "EVP_PKEY_get_base_id");
+        resolve(api.mdCtxNew, "EVP_MD_CTX_new");
+        resolve(api.mdCtxFree, "EVP_MD_CTX_free");
+        resolve(api.sha256, "EVP_sha256");
+        resolve(api.digestSignInit, "EVP_DigestSignInit");
+        resolve(api.digestSignUpdate, "EVP_DigestSignUpdate");
+        resolve(api.digestSignFinal, "EVP_DigestSignFinal");
+        if (!complete) loadError = "the crypto library lacks a function the token signing needs";
+    });
+    why = loadError;
+    return loadError.empty() ? &api : nullptr;
+}
+
+}  // namespace
+
 std::string signJwt(const json& header, const json& claims, const std::string& pem, std::string& error) {
+    const CryptoApi* c = crypto(error);
+    if (!c) return {};
     const std::string input = base64Url(jsonText(header)) + "." + base64Url(jsonText(claims));
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr, EVP_PKEY_free);
-    if (!key || EVP_PKEY_base_id(key.get()) != EVP_PKEY_RSA) {
+    std::unique_ptr<BIO, decltype(c->bioFree)> bio(c->bioNewMemBuf(pem.data(), static_cast<int>(pem.size())), c->bioFree);
+    std::unique_ptr<EVP_PKEY, decltype(c->pkeyFree)> key(
+        bio ? c->readPrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr, c->pkeyFree);
+    if (!key || c->pkeyBaseId(key.get()) != EVP_PKEY_RSA) {
         error = "its private_key is not a PEM RSA key";
         return {};
     }
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(c->mdCtxFree)> ctx(c->mdCtxNew(), c->mdCtxFree);
     std::size_t size = 0;
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1 ||
-        EVP_DigestSignUpdate(ctx.get(), input.data(), input.size()) != 1 ||
-        EVP_DigestSignFinal(ctx.get(), nullptr, &size) != 1) {
+    if (!ctx || c->digestSignInit(ctx.get(), nullptr, c->sha256(), nullptr, key.get()) != 1 ||
+        c->digestSignUpdate(ctx.get(), input.data(), input.size()) != 1 ||
+        c->digestSignFinal(ctx.get(), nullptr, &size) != 1) {
         error = "signing with its private_key failed";
         return {};
     }
     std::string signature(size, '\0');
-    if (EVP_DigestSignFinal(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &size) != 1) {
+    if (c->digestSignFinal(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &size) != 1) {
         error = "signing with its private_key failed";
         return {};
     }
