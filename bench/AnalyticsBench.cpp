@@ -1,8 +1,9 @@
 // Analytics: what a post costs the main thread, and draining a queue into Cloud Firestore.
 //
 // BM_PostEvent: FlurryEventsHandler::PostEvent on the main thread, one call timed at a time (p50,
-// p99, max); each call formats the day, builds the write and appends it durably to the outbox (one
-// write(2) to its journal; the outbox's thread moves it into SQLite).
+// p99, max); each call formats the day, builds the write and appends it durably to the outbox (a
+// record stored into its memory-mapped journal, no system call; the outbox's thread moves it into
+// SQLite).
 // Baseline: a plain call of a function that does nothing the optimiser can drop (BM_Bare_Call).
 //
 // BM_Drain: 10 000 posts queued in the outbox, drained into the Firestore emulator by the engine's
@@ -155,8 +156,9 @@ BENCHMARK(BM_Drain_Batched)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_Drain_OnePerCommit)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drain_IdleFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// diag: what the frame that sends a batch pays to encode it: FirestoreStore::commit of 500 writes
-// (250 posts and their receipts) into the request body, the request handed to the HTTP worker.
+// diag: what encoding a batch costs: FirestoreStore::commit of 500 writes (250 posts and their
+// receipts) into the request body on the calling thread. The drain no longer pays it in a frame
+// (StoreClient makes and encodes its commits on the HTTP worker); the figure says what moved.
 void BM_Diag_EncodeCommit(benchmark::State& state) {
     bench::BenchEngine b;
     store::FirestoreSettings settings;

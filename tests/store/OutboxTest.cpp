@@ -77,11 +77,11 @@ TEST_F(OutboxTest, AppendedEntriesAreInTheFileWhenAppendReturns) {
     }
     Outbox reopened(outboxFile, folder.log);
     ASSERT_EQ(reopened.entries().size(), 2u);
-    EXPECT_EQ(reopened.entries()[0].note, "first");
-    EXPECT_EQ(reopened.entries()[1].note, "second");
-    ASSERT_EQ(reopened.entries()[1].writes.size(), 2u);
-    EXPECT_EQ(reopened.entries()[1].writes[1].toJson(), countLevel("3").toJson());
-    EXPECT_NE(reopened.entries()[0].id, reopened.entries()[1].id);
+    EXPECT_EQ(reopened.entries()[0]->note, "first");
+    EXPECT_EQ(reopened.entries()[1]->note, "second");
+    ASSERT_EQ(reopened.entries()[1]->writes.size(), 2u);
+    EXPECT_EQ(reopened.entries()[1]->writes[1].toJson(), countLevel("3").toJson());
+    EXPECT_NE(reopened.entries()[0]->id, reopened.entries()[1]->id);
     EXPECT_TRUE(reopened.persistent());
     EXPECT_EQ(folder.errorsText(), "");
 }
@@ -240,25 +240,101 @@ TEST_F(OutboxTest, AnOutboxThatCannotBeMadeKeepsTheQueueInMemory) {
 }
 
 // The child queues posts (some already sent, one commit possibly in flight) and is killed without
-// closing anything. Every post it acknowledged is counted exactly once after the next start.
+// closing anything. Every post it acknowledged is counted exactly once after the next start; also
+// with journal files so small that the posts roll over from one to the other many times.
 TEST_F(OutboxTest, KilledRightAfterAcknowledgedPostsLosesNone) {
-    constexpr int kPosts = 40;
-    const std::vector<std::string> args = {OUTBOX_CHILD_PATH, folder.dir.string(), std::to_string(kPosts)};
-    const testing_support::KilledChild child = testing_support::runUntilWordThenKill(args, "queued");
-    ASSERT_TRUE(child.started) << "cannot start " << OUTBOX_CHILD_PATH;
-    ASSERT_TRUE(child.said("queued")) << "child said: " << child.output;
-    ASSERT_TRUE(child.killedBySignal) << "the child ended some other way";
+    struct Case {
+        const char* name;
+        int posts;
+        std::string journalBytes;  // empty: the default
+    };
+    const Case cases[] = {{"default journal", 40, ""}, {"journal files of two pages", 600, "8192"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder.dir);
+        fs::create_directories(folder.dir);
+        planned = nullptr;
+        std::vector<std::string> args = {OUTBOX_CHILD_PATH, folder.dir.string(), std::to_string(c.posts)};
+        if (!c.journalBytes.empty()) args.push_back(c.journalBytes);
+        const testing_support::KilledChild child = testing_support::runUntilWordThenKill(args, "queued");
+        ASSERT_TRUE(child.started) << "cannot start " << OUTBOX_CHILD_PATH;
+        ASSERT_TRUE(child.said("queued")) << "child said: " << child.output;
+        ASSERT_TRUE(child.killedBySignal) << "the child ended some other way";
 
-    auto client = makeClient();
-    EXPECT_LT(client->outbox().entries().size(), static_cast<std::size_t>(kPosts)) << "the child sent nothing";
-    attachPlanned(*client);
-    for (int frame = 0; frame < 200 && !client->outbox().entries().empty(); ++frame) frames(*client, 1);
-    EXPECT_TRUE(client->outbox().entries().empty());
-    const json c = counts();
-    ASSERT_TRUE(c.contains("Level"));
-    const int total = c["Level"].value("1", 0) + c["Level"].value("2", 0) + c["Level"].value("3", 0);
-    EXPECT_EQ(total, kPosts);
-    EXPECT_EQ(c["Level"].value("1", 0), (kPosts + 2) / 3);
+        auto client = makeClient();
+        EXPECT_LT(client->outbox().entries().size(), static_cast<std::size_t>(c.posts)) << "the child sent nothing";
+        attachPlanned(*client);
+        for (int frame = 0; frame < 200 && !client->outbox().entries().empty(); ++frame) frames(*client, 1);
+        EXPECT_TRUE(client->outbox().entries().empty());
+        const json counted = counts();
+        ASSERT_TRUE(counted.contains("Level"));
+        const int total = counted["Level"].value("1", 0) + counted["Level"].value("2", 0) + counted["Level"].value("3", 0);
+        EXPECT_EQ(total, c.posts);
+        EXPECT_EQ(counted["Level"].value("1", 0), (c.posts + 2) / 3);
+        EXPECT_EQ(folder.errorsText(), "");
+    }
+}
+
+// Receipts go an hour of wall time after their entries' removal reached the file, in this run or
+// a later one, a commit's worth at a time; the counters stay as they are.
+TEST_F(OutboxTest, ReceiptsArePrunedAnHourAfterTheirEntriesWereRemoved) {
+    std::int64_t wall = 1'000'000;
+    StoreClient::Options options;
+    options.maxWritesPerCommit = 4;  // two entries a commit, four deletions
+    options.outbox.wallClock = [&] { return wall; };
+    std::vector<std::string> ids;
+    auto receipts = [&] {
+        EmbeddedStore check(storeFile, folder.log);
+        int n = 0;
+        for (const std::string& id : ids) {
+            Document doc;
+            EXPECT_TRUE(check.read({kReceiptCollection, id}, doc).ok());
+            n += doc.exists;
+        }
+        return n;
+    };
+    {
+        auto client = makeClient(options);
+        client->onSent([&](const OutboxEntry& e, const Status&) { ids.push_back(e.id); });
+        for (int i = 0; i < 5; ++i) client->enqueue({countLevel("1")}, "x");
+        attachPlanned(*client);
+        frames(*client, 10);
+        ASSERT_EQ(ids.size(), 5u);
+        ASSERT_TRUE(client->flush());
+        EXPECT_EQ(receipts(), 5);
+        wall += 3599;
+        frames(*client, 10);
+        EXPECT_EQ(receipts(), 5) << "within the hour every receipt stays";
+        EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{4, 4, 2}));
+        wall += 2;
+        frames(*client, 2);
+        EXPECT_EQ(planned->commitSizes.back(), 2u) << "the first removal's two receipts";
+        frames(*client, 10);
+        EXPECT_EQ(receipts(), 0);
+        EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{4, 4, 2, 2, 2, 1}));
+        // The last entry's removal and its prune are both in the file.
+        ASSERT_TRUE(client->flush());
+    }
+    EXPECT_EQ(counts(), (json{{"Level", {{"1", 5}}}}));
+
+    // A run that ends within the hour leaves its receipts to the next one.
+    ids.clear();
+    planned = nullptr;
+    {
+        auto client = makeClient(options);
+        client->onSent([&](const OutboxEntry& e, const Status&) { ids.push_back(e.id); });
+        client->enqueue({countLevel("2")}, "y");
+        attachPlanned(*client);
+        frames(*client, 10);
+        ASSERT_TRUE(client->flush());
+    }
+    ASSERT_EQ(receipts(), 1);
+    wall += 3601;
+    auto later = makeClient(options);
+    attachPlanned(*later);
+    frames(*later, 10);
+    EXPECT_EQ(receipts(), 0);
+    EXPECT_EQ(counts(), (json{{"Level", {{"1", 5}, {"2", 1}}}}));
     EXPECT_EQ(folder.errorsText(), "");
 }
 
