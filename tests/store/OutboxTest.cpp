@@ -91,16 +91,38 @@ TEST_F(OutboxTest, EntriesDrainInOrderInCommitsOfAtMost500WritesOnePerFrame) {
     for (int i = 0; i < 600; ++i) client->enqueue({countLevel(std::to_string(i % 4))}, std::to_string(i));
     attachPlanned(*client);
     frames(*client, 1);
-    EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{500})) << "one commit per frame";
+    // Each entry is its write and its receipt: 250 entries a commit, their counters folded into
+    // one write of the day's document.
+    EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{251})) << "one commit per frame";
     frames(*client, 10);
-    // Each entry is its write and its receipt: 250 entries a commit.
-    EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{500, 500, 200}));
+    EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{251, 251, 101}));
     ASSERT_EQ(sent.size(), 600u);
     for (int i = 0; i < 600; ++i) ASSERT_EQ(sent[i], std::to_string(i) + ":OK");
     EXPECT_EQ(counts(), (json{{"Level", {{"0", 150}, {"1", 150}, {"2", 150}, {"3", 150}}}}));
     EXPECT_TRUE(client->outbox().entries().empty());
     ASSERT_TRUE(client->flush());
     EXPECT_TRUE(Outbox(outboxFile, folder.log).entries().empty()) << "sent entries stay in the file";
+}
+
+// A commit folds the counters of one document into one write, but never past another kind of write
+// to it: a set between two increments keeps its place.
+TEST_F(OutboxTest, FoldedCountersKeepTheirPlaceAroundOtherWrites) {
+    auto client = makeClient();
+    client->enqueue({countLevel("1")}, "a");
+    client->enqueue({countLevel("2"), countLevel("1")}, "b");
+    client->enqueue({Write::set(kDoc, {{"Level", {{"1", 10}}}})}, "set");
+    client->enqueue({countLevel("1")}, "c");
+    client->enqueue({Write::merge({"LevelFail", "07-Mar-25"}, json::object()).increment({"Level", "1"}, -2)}, "d");
+    attachPlanned(*client);
+    frames(*client, 3);
+    // a and b in one write; the set; c; d; five receipts.
+    EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{9}));
+    EXPECT_EQ(counts(), (json{{"Level", {{"1", 11}}}}));
+    EmbeddedStore check(storeFile, folder.log);
+    Document fail;
+    ASSERT_TRUE(check.read({"LevelFail", "07-Mar-25"}, fail).ok());
+    EXPECT_EQ(fail.fields, (json{{"Level", {{"1", -2}}}}));
+    EXPECT_EQ(sent.size(), 5u);
 }
 
 TEST_F(OutboxTest, TransientFailuresRetryTheSameCommitWithCappedBackoff) {
@@ -150,7 +172,7 @@ TEST_F(OutboxTest, APermanentFailureEndsOnlyItsEntryOnceWithOneError) {
     const Outcome refused{Outcome::Kind::Fail, Code::PermissionDenied};
     planned->plan = {refused, {}, refused, refused};
     frames(*client, 600);
-    EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{6, 2, 4, 2, 2}));
+    EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{5, 2, 4, 2, 2})) << "a's and c's counters folded";
     EXPECT_EQ(sent, (std::vector<std::string>{"a:OK", "b:PERMISSION_DENIED", "c:OK"}));
     EXPECT_EQ(counts(), (json{{"Level", {{"1", 1}, {"3", 1}}}}));
     ASSERT_EQ(folder.errors.size(), 1u) << folder.errorsText();
@@ -305,13 +327,13 @@ TEST_F(OutboxTest, ReceiptsArePrunedAnHourAfterTheirEntriesWereRemoved) {
         wall += 3599;
         frames(*client, 10);
         EXPECT_EQ(receipts(), 5) << "within the hour every receipt stays";
-        EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{4, 4, 2}));
+        EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{3, 3, 2}));
         wall += 2;
         frames(*client, 2);
         EXPECT_EQ(planned->commitSizes.back(), 2u) << "the first removal's two receipts";
         frames(*client, 10);
         EXPECT_EQ(receipts(), 0);
-        EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{4, 4, 2, 2, 2, 1}));
+        EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{3, 3, 2, 2, 2, 1}));
         // The last entry's removal and its prune are both in the file.
         ASSERT_TRUE(client->flush());
     }

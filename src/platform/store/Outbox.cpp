@@ -228,6 +228,7 @@ Outbox::~Outbox() {
     if (mover_.joinable()) {
         {
             std::lock_guard lock(mutex_);
+            handOver();
             stop_ = true;
         }
         wake_.notify_one();
@@ -238,6 +239,7 @@ Outbox::~Outbox() {
                        "); they stay in its journal for the next run");
     } else if (inline_) {
         std::unique_lock lock(mutex_);
+        handOver();
         pass(lock);
     }
     // Both empty: the next start has nothing to read.
@@ -419,7 +421,8 @@ void Outbox::load() {
         receipts_.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2)});
     sqlite3_finalize(st);
     // Their removals are in the file already.
-    if (!receipts_.empty()) removed_ = removeThrough_ = receipts_.back().last;
+    if (!receipts_.empty()) removed_ = removeThrough_ = askRemove_ = receipts_.back().last;
+    committed_ = removed_;
 
     std::vector<std::int64_t> unreadable;
     auto add = [&](std::int64_t seq, const std::string& text) {
@@ -506,23 +509,28 @@ bool Outbox::append(std::vector<Write> writes, std::string note) {
 }
 
 void Outbox::removeThrough(std::int64_t seq) {
-    std::vector<Entry> removed;
+    std::int64_t first = 0, last = 0;
     while (!entries_.empty() && entries_.front()->seq <= seq) {
-        removed.push_back(std::move(entries_.front()));
+        if (!first) first = entries_.front()->seq;
+        last = entries_.front()->seq;
         entries_.pop_front();
     }
     if (!db_) return;
     // A removal that never reaches the file only means the entries are sent again next run, where
-    // their receipts make the store skip them.
-    std::lock_guard lock(mutex_);
-    removeThrough_ = std::max(removeThrough_, seq);
-    if (!removed.empty()) {
-        const ReceiptRange range{removed.front()->seq, removed.back()->seq, wallNow()};
+    // their receipts make the store skip them. Handed to the mover at the next poll: no lock here.
+    askRemove_ = std::max(askRemove_, seq);
+    if (first) {
+        const ReceiptRange range{first, last, wallNow()};
         receipts_.push_back(range);
-        newReceipts_.push_back(range);
+        askReceipts_.push_back(range);
     }
-    if (!inline_) retired_.insert(retired_.end(), std::make_move_iterator(removed.begin()),
-                                  std::make_move_iterator(removed.end()));
+}
+
+void Outbox::handOver() {
+    removeThrough_ = std::max(removeThrough_, askRemove_);
+    newReceipts_.insert(newReceipts_.end(), askReceipts_.begin(), askReceipts_.end());
+    askReceipts_.clear();
+    prunedThrough_ = std::max(prunedThrough_, askPruned_);
 }
 
 std::int64_t Outbox::wallNow() const {
@@ -533,9 +541,8 @@ std::int64_t Outbox::wallNow() const {
 std::optional<Outbox::ReceiptRange> Outbox::receiptsToPrune(std::int64_t removedBefore, std::size_t most) {
     if (!db_ || receipts_.empty() || most == 0) return std::nullopt;
     ReceiptRange r = receipts_.front();
-    std::lock_guard lock(mutex_);
     // Only once the removal is in the file: before that a kill would send the entries again.
-    if (r.last > removed_ || r.removedAt > removedBefore) return std::nullopt;
+    if (r.last > committed_.load(std::memory_order_acquire) || r.removedAt > removedBefore) return std::nullopt;
     r.last = std::min<std::int64_t>(r.last, r.first + static_cast<std::int64_t>(most) - 1);
     return r;
 }
@@ -548,29 +555,31 @@ void Outbox::receiptsPruned(std::int64_t through) {
         }
         receipts_.pop_front();
     }
-    std::lock_guard lock(mutex_);
-    prunedThrough_ = std::max(prunedThrough_, through);
-}
-
-void Outbox::retire(std::vector<Entry> entries) {
-    if (!mover_.joinable()) return;
-    std::lock_guard lock(mutex_);
-    retired_.insert(retired_.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    askPruned_ = std::max(askPruned_, through);
 }
 
 void Outbox::poll() {
     if (!mover_.joinable() && !inline_) return;
     std::string failure;
-    bool work = false;
+    bool work = false, urgent = false;
     {
-        std::unique_lock lock(mutex_);
-        work = !pending_.empty() || !retired_.empty() || !newReceipts_.empty() || removeThrough_ > removed_ ||
+        // Not waiting for the mover (a thread preempted while it holds the lock would stall the
+        // frame): when it is busy, what this frame asked for goes with the next one.
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        if (!lock.owns_lock()) return;
+        handOver();
+        work = !pending_.empty() || !newReceipts_.empty() || removeThrough_ > removed_ ||
                prunedThrough_ > prunedCommitted_ ||
                (journal_ && (sizes_[current_] > 0 || !otherEmpty_ || wantsTouch(current_)));
         if (work && inline_) pass(lock);
+        // Waking a thread can cost the waker its processor for a while on a busy device, so the
+        // frame wakes the mover only when the journal needs room; records (durable already) and
+        // removals wait for its own look, at most 250 ms later.
+        urgent = !inline_ && (!pending_.empty() ||
+                              (journal_ && (wantsTouch(current_) || sizes_[current_] * 2 > capacity_[current_])));
         failure = std::exchange(failure_, {});
     }
-    if (work && !inline_) wake_.notify_one();
+    if (urgent) wake_.notify_one();
     if (!failure.empty())
         log_.error("store: cannot copy posts into the outbox " + file_.string() + " (" + failure +
                    "); they stay in its journal and are tried again");
@@ -579,6 +588,7 @@ void Outbox::poll() {
 bool Outbox::flush(double seconds) {
     if (!mover_.joinable() && !inline_) return db_ != nullptr;
     std::unique_lock lock(mutex_);
+    handOver();
     const std::uint64_t generation = ++asked_;
     if (inline_) {
         pass(lock);
@@ -592,7 +602,7 @@ void Outbox::moverLoop() {
     std::unique_lock lock(mutex_);
     while (true) {
         const auto idle = [&] {
-            return pending_.empty() && carry_.empty() && retired_.empty() && newReceipts_.empty() &&
+            return pending_.empty() && carry_.empty() && newReceipts_.empty() &&
                    removeThrough_ <= removed_ && prunedThrough_ <= prunedCommitted_ &&
                    (!journal_ || (sizes_[current_] == 0 && otherEmpty_ && !wantsTouch(current_)));
         };
@@ -624,8 +634,6 @@ void Outbox::pass(std::unique_lock<std::mutex>& lock) {
     const std::uint64_t generation = asked_;
     std::vector<Pending> handed;
     handed.swap(pending_);
-    std::vector<Entry> retired;
-    retired.swap(retired_);
     const std::int64_t target = removeThrough_;
     std::vector<ReceiptRange> receipts;
     receipts.swap(newReceipts_);
@@ -647,7 +655,6 @@ void Outbox::pass(std::unique_lock<std::mutex>& lock) {
     const std::int64_t removedBefore = removed_;
     lock.unlock();
 
-    retired.clear();
     for (Pending& p : handed) carry_.push_back(std::move(p));
     handed.clear();
     std::string error;
@@ -676,6 +683,7 @@ void Outbox::pass(std::unique_lock<std::mutex>& lock) {
     if (touchTo > ready_[appending]) ready_[appending] = touchTo;
     if (ok) {
         removed_ = std::max(removed_, target);
+        committed_.store(removed_, std::memory_order_release);
         prunedCommitted_ = std::max(prunedCommitted_, pruned);
         if (emptied) {
             sizes_[taken] = 0;

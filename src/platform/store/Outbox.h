@@ -28,6 +28,7 @@
 //
 // The caller's thread (one thread) owns everything but the mover's SQLite connection.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -80,8 +81,6 @@ public:
     const std::deque<Entry>& entries() const { return entries_; }
     // Removes the oldest entries up to and including `seq` (from the file at the mover's next pass).
     void removeThrough(std::int64_t seq);
-    // Entries the caller holds no more: freed by the mover, not in the caller's frame.
-    void retire(std::vector<Entry> entries);
 
     // Receipts in the store: the entries first..last, whose removal from this file was asked for
     // at removedAt (wall seconds). Kept in the file with the removal itself, so they are pruned
@@ -130,6 +129,7 @@ private:
     // Touches [from, to) of a journal file's mapping so appends there take no page fault.
     void touch(int file, std::size_t from, std::size_t to);
     bool emptyJournalFile(int file, std::string& error);
+    void handOver();  // lock held
     // The touched pages of a journal file end less than half a window after its records (lock held).
     bool wantsTouch(int file) const {
         return ready_[file] < std::min(capacity_[file], sizes_[file] + window_ / 2);
@@ -144,6 +144,11 @@ private:
     std::int64_t nextSeq_ = 1;
     std::deque<Entry> entries_;
     std::deque<ReceiptRange> receipts_;  // as in the file, oldest first
+    // Asked for on this thread, handed to the mover by poll and flush.
+    std::int64_t askRemove_ = 0;
+    std::vector<ReceiptRange> askReceipts_;
+    std::int64_t askPruned_ = 0;
+    std::atomic<std::int64_t> committed_{0};  // removals in the file through this number (the mover's)
     // Opening's, before the mover starts.
     bool journalBlocked_ = false;      // damaged and not moved aside: not appended to
     bool journalClean_ = false;        // all it held is in the file
@@ -167,7 +172,6 @@ private:
     bool lowAsked_ = false;           // the appends told the mover they are near ready_
     std::vector<Pending> pending_;    // not in the journal: handed to the mover
     std::vector<Pending> carry_;      // the mover's: handed over, not yet committed
-    std::vector<Entry> retired_;      // to be freed by the mover
     std::vector<ReceiptRange> newReceipts_;  // to be written with their removal
     std::int64_t prunedThrough_ = 0;  // asked for
     std::int64_t prunedCommitted_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/store/StoreClient.h"
 
 #include <algorithm>
+#include <map>
 
 namespace store {
 
@@ -40,6 +41,51 @@ void StoreClient::step(double now) {
     outbox_.poll();
 }
 
+namespace {
+
+// Folds a pure increment (a merge of nothing, increments only) into the commit's earlier one of the
+// same document, summing the steps per field: a commit is applied all or none, and increments of
+// one document commute, so the counts are the same with far fewer writes for the service to apply
+// (a batch of one event's posts is one write). Any other write to a document ends its fold, so
+// a set in between keeps its place.
+class Coalescer {
+public:
+    explicit Coalescer(std::vector<Write>& out) : out_(out) {}
+    void add(const Write& w) {
+        const bool pure = !w.remove && w.precondition.kind == Precondition::Kind::None && w.fields.is_object() &&
+                          w.fields.empty() && w.mask && w.mask->empty();
+        const auto key = std::make_pair(w.document.collection, w.document.id);
+        auto open = open_.find(key);
+        if (!pure) {
+            if (open != open_.end()) open_.erase(open);
+            out_.push_back(w);
+            return;
+        }
+        if (open == open_.end()) {
+            open_.emplace(key, out_.size());
+            out_.push_back(w);
+            return;
+        }
+        Write& into = out_[open->second];
+        for (const Increment& inc : w.increments) {
+            auto same = std::find_if(into.increments.begin(), into.increments.end(),
+                                     [&](const Increment& i) { return i.field == inc.field; });
+            std::int64_t sum = 0;
+            // A sum past the int64 range stays two steps, as the service would apply them.
+            if (same == into.increments.end() || __builtin_add_overflow(same->by, inc.by, &sum))
+                into.increments.push_back(inc);
+            else
+                same->by = sum;
+        }
+    }
+
+private:
+    std::vector<Write>& out_;
+    std::map<std::pair<std::string, std::string>, std::size_t> open_;
+};
+
+}  // namespace
+
 void StoreClient::send(double now) {
     sentAt_ = now;
     // The batch is the queue's front, held (not copied): its writes and receipts are made, and
@@ -69,8 +115,9 @@ void StoreClient::send(double now) {
     auto make = [batch, writes] {
         std::vector<Write> out;
         out.reserve(writes);
+        Coalescer counters(out);
         for (const Outbox::Entry& entry : batch) {
-            out.insert(out.end(), entry->writes.begin(), entry->writes.end());
+            for (const Write& w : entry->writes) counters.add(w);
             out.push_back(Write::set({kReceiptCollection, entry->id}, Fields::object()).require(Precondition::missing()));
         }
         return out;
@@ -87,8 +134,6 @@ void StoreClient::finished(std::vector<Outbox::Entry> batch, const Status& statu
         outbox_.removeThrough(batch.back()->seq);
         for (const Outbox::Entry& entry : batch)
             if (sent_) sent_(*entry, outcome);
-        // Freed by the outbox's thread: 250 entries are a few thousand small frees.
-        outbox_.retire(std::move(batch));
     };
     if (status.ok()) {
         if (failures_ > 0)
