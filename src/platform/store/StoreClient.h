@@ -1,12 +1,15 @@
 #pragma once
 // The document-store client: a backend (null until it is ready), the durable outbox in front of it,
-// and transactions. Everything runs on the main thread but the outbox's file work (Outbox.h);
+// and transactions. Everything runs on the main thread but the outbox's file work (Outbox.h) and
+// the making of commits (DocumentStore::commitMade);
 // `step(now)` is called once per frame with the engine's real time and does a bounded amount of work.
 //
-// Queued writes. `enqueue` appends an entry to the outbox durably before it returns (one write to
-// its journal, Outbox.h) and the drain sends the entries in order, one commit in flight at a time,
-// as many entries per commit as fit in kMaxWritesPerCommit. A transient failure sends the same commit again after a back-off (1 s,
-// doubling, at most 60 s of real time); a permanent one ends that entry with one error in the log.
+// Queued writes. `enqueue` appends an entry to the outbox durably before it returns (a record
+// stored into its mapped journal, Outbox.h) and the drain sends the entries in order, one commit in
+// flight at a time, as many entries per commit as fit in kMaxWritesPerCommit; the commit's writes
+// are made where the backend works (`commitMade`), with one document's counters folded into one.
+// A transient failure sends the same commit again after a back-off (1 s, doubling, at most 60 s
+// of real time); a permanent one ends that entry with one error in the log.
 //
 // No entry counts twice. Each commit also creates, for each of its entries, a receipt document
 // ("Outbox Receipts"/<entry id>) with a must-not-exist precondition. A commit whose answer was lost
