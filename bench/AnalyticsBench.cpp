@@ -1,8 +1,9 @@
 // Analytics: what a post costs the main thread, and draining a queue into Cloud Firestore.
 //
 // BM_PostEvent: FlurryEventsHandler::PostEvent on the main thread, one call timed at a time (p50,
-// p99, max); each call formats the day, builds the write and appends it durably to the outbox (one
-// write(2) to its journal; the outbox's thread moves it into SQLite).
+// p99, max); each call formats the day, builds the write and appends it durably to the outbox (a
+// record stored into its memory-mapped journal, no system call; the outbox's thread moves it into
+// SQLite).
 // Baseline: a plain call of a function that does nothing the optimiser can drop (BM_Bare_Call).
 //
 // BM_Drain: 10 000 posts queued in the outbox, drained into the Firestore emulator by the engine's
@@ -12,6 +13,7 @@
 // The emulator comes from $TRELLIS_BENCH_EMULATOR (run-all.sh starts one); without it these runs
 // say so and are skipped.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,10 +25,27 @@
 #include "BenchEngine.h"
 #include "analytics/FlurryEventsHandler.h"
 #include "platform/store/FirestoreStore.h"
+#include "platform/store/Outbox.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The calling thread's preemptions and page faults so far: what a tail figure can't tell apart.
+struct ThreadCounts {
+    long preempted = 0, faults = 0;
+    static ThreadCounts now() {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return {u.ru_nivcsw, u.ru_minflt + u.ru_majflt};
+    }
+};
+
+void countThread(benchmark::State& state, const ThreadCounts& before) {
+    const ThreadCounts after = ThreadCounts::now();
+    state.counters["preempted"] = static_cast<double>(after.preempted - before.preempted);
+    state.counters["faults"] = static_cast<double>(after.faults - before.faults);
+}
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -41,12 +60,15 @@ FlurryEventsHandler& addFacade(bench::BenchEngine& b) {
     return *FlurryEventsHandler::Instance;
 }
 
-void BM_PostEvent(benchmark::State& state) {
+void postEvents(benchmark::State& state, bool store) {
     bench::BenchEngine b;
+    if (!store) FlurryEventsHandler::useBackend([] { return std::unique_ptr<store::DocumentStore>(); });
     FlurryEventsHandler& facade = addFacade(b);
     facade.PostEvent(ports::GameEvent::LevelSelect, 1, ports::EventParameter::Select);  // opens the outbox
     std::vector<double> us;
+    us.reserve(static_cast<std::size_t>(state.max_iterations));
     int i = 0;
+    const ThreadCounts before = ThreadCounts::now();
     for (auto _ : state) {
         const auto start = Clock::now();
         facade.PostEvent(ports::GameEvent::LevelComplete, i++ % 30 + 1, ports::EventParameter::Level);
@@ -58,11 +80,54 @@ void BM_PostEvent(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    countThread(state, before);
+    state.counters["p50_us"] = percentile(us, 0.5);
+    state.counters["p99_us"] = percentile(us, 0.99);
+    state.counters["max_us"] = percentile(us, 1.0);
+    // The first post after each frame, as nearly every post of a game is (caches as a frame left
+    // them), and the others.
+    std::vector<double> first, rest;
+    for (std::size_t k = 0; k < us.size(); ++k) (k % 100 == 0 && k > 0 ? first : rest).push_back(us[k]);
+    state.counters["after_frame_p50_us"] = percentile(first, 0.5);
+    state.counters["after_frame_p99_us"] = percentile(first, 0.99);
+    state.counters["others_p99_us"] = percentile(rest, 0.99);
+}
+
+void BM_PostEvent(benchmark::State& state) { postEvents(state, true); }
+BENCHMARK(BM_PostEvent)->Iterations(20000);
+
+// diag: the same posts with no store to drain into (they only queue): the facade and the outbox
+// without the store's commits running beside them.
+void BM_Diag_PostEventNoStore(benchmark::State& state) { postEvents(state, false); }
+BENCHMARK(BM_Diag_PostEventNoStore)->Iterations(20000);
+
+// diag: the outbox's append alone (no facade, no store): where a post's time goes.
+void BM_Diag_OutboxAppend(benchmark::State& state) {
+    bench::BenchEngine b;
+    store::Outbox outbox(b.engine().app().dataFolder() / "diag-outbox.db", b.engine().log());
+    const store::Write w = store::Write::merge({"LevelComplete", "07-Mar-25"}, store::Fields::object()).increment({"Level", "7"});
+    std::vector<double> us;
+    us.reserve(static_cast<std::size_t>(state.max_iterations));
+    int i = 0;
+    const ThreadCounts before = ThreadCounts::now();
+    for (auto _ : state) {
+        std::vector<store::Write> writes{w};
+        const auto start = Clock::now();
+        outbox.append(std::move(writes), "LevelComplete");
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        if (++i % 100 == 0) {
+            state.PauseTiming();
+            outbox.removeThrough(outbox.entries().back()->seq);
+            outbox.poll();
+            state.ResumeTiming();
+        }
+    }
+    countThread(state, before);
     state.counters["p50_us"] = percentile(us, 0.5);
     state.counters["p99_us"] = percentile(us, 0.99);
     state.counters["max_us"] = percentile(us, 1.0);
 }
-BENCHMARK(BM_PostEvent)->Iterations(20000);
+BENCHMARK(BM_Diag_OutboxAppend)->Iterations(20000);
 
 __attribute__((noinline)) void plainFunction(int& sink, int value) {
     sink += value;
@@ -155,8 +220,9 @@ BENCHMARK(BM_Drain_Batched)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_Drain_OnePerCommit)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drain_IdleFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// diag: what the frame that sends a batch pays to encode it: FirestoreStore::commit of 500 writes
-// (250 posts and their receipts) into the request body, the request handed to the HTTP worker.
+// diag: what encoding a batch costs: FirestoreStore::commit of 500 writes (250 posts and their
+// receipts) into the request body on the calling thread. The drain no longer pays it in a frame
+// (StoreClient makes and encodes its commits on the HTTP worker); the figure says what moved.
 void BM_Diag_EncodeCommit(benchmark::State& state) {
     bench::BenchEngine b;
     store::FirestoreSettings settings;

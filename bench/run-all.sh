@@ -322,6 +322,7 @@ if [[ " ${programs[*]} " == *" bench_analytics "* ]]; then
     base=$(value bench_analytics "$b" p99_us)
     row "p99 (us)" "$(fmt "$v" 3)" "$(fmt "$base" 3)" "$(ratio "$v" "$base")" "<= 5 us: $(verdict "$v" 5)"
     row "p50 / max (us)" "$(fmt "$(value bench_analytics "$p" p50_us)" 3)" "$(fmt "$(value bench_analytics "$p" max_us)" 0)" "" ""
+    row "first post after a frame p50 / the others' p99 (us)" "$(fmt "$(value bench_analytics "$p" after_frame_p50_us)" 3)" "$(fmt "$(value bench_analytics "$p" others_p99_us)" 3)" "" ""
     d="BM_Drain_Batched/iterations:1/manual_time"
     u="BM_Drain_OnePerCommit/iterations:1/manual_time"
     i="BM_Drain_IdleFrames/iterations:1/manual_time"

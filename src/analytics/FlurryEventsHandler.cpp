@@ -49,7 +49,14 @@ std::string FlurryEventsHandler::documentId(const engine::DateTime& at) {
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const int month = std::clamp(at.month, 1, 12);
     const int year = ((at.year % 100) + 100) % 100;
-    return fmt::format("{:02}-{}-{:02}", at.day, kMonths[month - 1], year);
+    const char* m = kMonths[month - 1];
+    // Nine characters by hand: every post makes one, and the formatting library is most of its cost.
+    if (at.day >= 0 && at.day <= 99) {
+        const char text[] = {static_cast<char>('0' + at.day / 10), static_cast<char>('0' + at.day % 10), '-', m[0], m[1],
+                             m[2], '-', static_cast<char>('0' + year / 10), static_cast<char>('0' + year % 10)};
+        return std::string(text, sizeof text);
+    }
+    return fmt::format("{:02}-{}-{:02}", at.day, m, year);
 }
 
 void FlurryEventsHandler::awake() {

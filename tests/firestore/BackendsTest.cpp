@@ -123,6 +123,28 @@ TEST_P(Backends, EachKindOfWriteChangesTheDocumentAsTheServiceDoes) {
     EXPECT_EQ(folder.errorsText(), "");
 }
 
+// The writes made where the backend works (its thread, the HTTP worker): a deletion removes the
+// document and one of a missing document is no error; a write refused there fails the whole commit.
+TEST_P(Backends, ACommitMadeWhereTheBackendWorksIsAppliedAsAPlainOne) {
+    auto db = fresh();
+    ASSERT_TRUE(commitNow(*db, {Write::set(kDoc, {{"a", 1}})}).ok());
+    auto commitMadeNow = [&](std::vector<Write> writes) {
+        std::optional<Status> result;
+        db->commitMade([writes] { return writes; }, [&](const Status& s) { result = s; });
+        EXPECT_TRUE(firestore_test::pumpUntil([&] { pump(*db); }, [&] { return result.has_value(); }));
+        return result.value_or(Status::error(Code::Internal, "never answered"));
+    };
+    const Status deleted = commitMadeNow({Write::deletion(kDoc), Write::deletion({"Outbox Receipts", "never-made"})});
+    ASSERT_TRUE(deleted.ok()) << deleted.message;
+    EXPECT_FALSE(readNow(*db).exists);
+
+    ASSERT_TRUE(commitMadeNow({Write::set(kDoc, {{"a", 2}})}).ok());
+    const Status refused = commitMadeNow({Write::set(kDoc, {{"a", 3}}), Write::set({"", "x"}, json::object())});
+    EXPECT_EQ(refused.code, Code::InvalidArgument) << refused.message;
+    EXPECT_EQ(readNow(*db).fields, (json{{"a", 2}}));
+    EXPECT_EQ(folder.errorsText(), "");
+}
+
 TEST_P(Backends, ACommitIsAppliedWhollyOrNotAtAll) {
     struct Case {
         const char* name;

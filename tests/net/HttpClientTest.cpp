@@ -2,6 +2,8 @@
 // frame's delivery point, TLS verification, and shutdown with requests in flight.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <atomic>
 #include <optional>
 
@@ -163,6 +165,34 @@ TEST_F(HttpClientTest, PostSendsItsBodyAndHeadersAndNeverLogsThem) {
     EXPECT_EQ(refused->error, HttpError::BadHeader);
     EXPECT_EQ(refused->message.find("secret"), std::string::npos) << refused->message;
     for (auto& line : t.lines) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
+// A body made on the worker goes out as a given one would; one its maker refuses is never sent.
+TEST_F(HttpClientTest, ABodyMadeOnTheWorkerIsSentAndARefusedOneEndsTheRequest) {
+    const auto caller = std::this_thread::get_id();
+    auto madeOn = std::make_shared<std::thread::id>();
+    HttpRequest made{HttpMethod::Post, server.url("/echo"), {{"Content-Type", "text/plain"}}, {}};
+    made.makeBody = [madeOn](std::string& body, std::string&) {
+        *madeOn = std::this_thread::get_id();
+        body = "made";
+        return true;
+    };
+    auto r = fetch(std::move(made));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->ok()) << r->message;
+    EXPECT_EQ(r->body, "POST|text/plain||made");
+    EXPECT_NE(*madeOn, caller);
+
+    HttpRequest refused{HttpMethod::Post, server.url("/echo"), {}, {}};
+    refused.makeBody = [](std::string&, std::string& why) {
+        why = "a write has no collection";
+        return false;
+    };
+    auto no = fetch(std::move(refused));
+    ASSERT_TRUE(no);
+    EXPECT_EQ(no->error, HttpError::BadBody);
+    EXPECT_EQ(no->message, "a write has no collection");
+    EXPECT_EQ(no->status, 0);
 }
 
 TEST_F(HttpClientTest, ConnectionRefusedIsNoConnectionAndMarksTheNetworkUnreachable) {

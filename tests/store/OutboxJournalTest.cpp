@@ -7,6 +7,8 @@
 
 #include <fstream>
 #include <functional>
+#include <system_error>
+#include <thread>
 
 #include "platform/store/OutboxJournal.h"
 #include "platform/store/StoreClient.h"
@@ -34,6 +36,21 @@ void spit(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::i
 // Entry n counts level n and carries the note "n".
 std::string record(int n) { return Outbox::journalRecord(n, {countLevel(std::to_string(n))}, std::to_string(n)); }
 
+// The unused room of a mapped journal file.
+std::string room(std::size_t bytes = 4096) { return std::string(bytes, '\0'); }
+
+// A record as a kill during its stores leaves it: the magic, stored last, still zero.
+std::string unsealed(std::string rec, std::size_t keep) {
+    rec = rec.substr(0, keep);
+    for (std::size_t i = 0; i < 4 && i < rec.size(); ++i) rec[i] = '\0';
+    return rec;
+}
+
+bool holdsNoRecords(const fs::path& f) {
+    const journal::Contents c = journal::read(f);
+    return c.state == journal::Contents::State::Clean && c.records.empty();
+}
+
 struct OutboxJournalTest : ::testing::Test {
     Folder folder{"outbox-journal"};
     fs::path outboxFile = folder.dir / "store-outbox.db";
@@ -55,7 +72,7 @@ struct OutboxJournalTest : ::testing::Test {
 
     static std::vector<std::string> notes(const Outbox& o) {
         std::vector<std::string> out;
-        for (const OutboxEntry& e : o.entries()) out.push_back(e.note);
+        for (const Outbox::Entry& e : o.entries()) out.push_back(e->note);
         return out;
     }
 };
@@ -99,6 +116,7 @@ TEST_F(OutboxJournalTest, ReplayQueuesWhatTheFileLacksOnceAndInOrder) {
         {"not yet moved", record(4) + record(5), "", {"2", "3", "4", "5"}},
         {"sent and removed, journal not yet emptied", record(1) + record(4), "", {"2", "3", "4"}},
         {"appends went on in the other file", record(6), record(4) + record(5), {"2", "3", "4", "5", "6"}},
+        {"a mapped file's room after the records", record(4) + record(5) + room(), room(8192), {"2", "3", "4", "5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,11 +128,11 @@ TEST_F(OutboxJournalTest, ReplayQueuesWhatTheFileLacksOnceAndInOrder) {
         {
             Outbox o(outboxFile, folder.log);
             EXPECT_EQ(notes(o), c.queued);
-            EXPECT_EQ(fs::file_size(journal[0]) + fs::file_size(journal[1]), 0u) << "the journal is in the file now";
+            EXPECT_TRUE(holdsNoRecords(journal[0]) && holdsNoRecords(journal[1])) << "the journal is in the file now";
             // A new entry takes a number no earlier one had, so its receipt is its own.
             o.append({countLevel("7")}, "new");
             for (std::size_t i = 0; i + 1 < o.entries().size(); ++i)
-                EXPECT_LT(o.entries()[i].seq, o.entries().back().seq);
+                EXPECT_LT(o.entries()[i]->seq, o.entries().back()->seq);
         }
         std::vector<std::string> again = c.queued;
         again.push_back("new");
@@ -130,7 +148,7 @@ TEST_F(OutboxJournalTest, AKilledRunsAppliedCommitIsCountedOnceAfterReplay) {
     {
         Outbox o(outboxFile, folder.log);
         o.append({countLevel("1")}, "1");
-        origin = o.entries().front().id.substr(0, o.entries().front().id.rfind('-'));
+        origin = o.entries().front()->id.substr(0, o.entries().front()->id.rfind('-'));
     }
     const fs::path storeFile = folder.dir / "store.db";
     {
@@ -173,6 +191,9 @@ TEST_F(OutboxJournalTest, ARecordCutShortAtTheEndIsDroppedWithALogLine) {
         {"inside the body", fifth.substr(0, 30)},
         {"without its checksum's last byte", fifth.substr(0, fifth.size() - 1)},
         {"whole but its checksum wrong", badSum},
+        {"its magic never stored, in a mapped file's room", unsealed(fifth, fifth.size()) + room()},
+        {"stores cut short, in a mapped file's room", unsealed(fifth, 30) + room()},
+        {"its checksum wrong, in a mapped file's room", badSum + room()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,6 +230,9 @@ TEST_F(OutboxJournalTest, ADamagedJournalIsMovedAsideIntactAfterItsWholeRecordsA
         {"a bad record with more after it", record(4) + flipped + record(6), {"2", "3", "4"}},
         {"an impossible length", record(4) + huge, {"2", "3", "4"}},
         {"something else after the records", record(4) + "tail", {"2", "3", "4"}},
+        {"a record after a mapped file's room", record(4) + room(100) + record(6), {"2", "3", "4"}},
+        {"an unsealed record with more after it", record(4) + unsealed(record(5), 60) + room(40) + record(6),
+         {"2", "3", "4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,6 +265,54 @@ TEST_F(OutboxJournalTest, WithoutAUsableJournalAnAppendIsInTheFileWhenItReturns)
     EXPECT_TRUE(o.append({countLevel("1")}, "a"));
     // Read by another connection while this outbox is still open.
     EXPECT_EQ(notes(Outbox(outboxFile, folder.log)), (std::vector<std::string>{"a"}));
+}
+
+// Files smaller than a burst of posts: appends fill one, go on in the other once the mover has
+// emptied it, and wait for the mover's commit when both are full; none is lost or reordered.
+TEST_F(OutboxJournalTest, AppendsRollOverFromAFullFileAndLoseNothing) {
+    Outbox::Options small;
+    small.journalBytes = 8192;
+    constexpr int kPosts = 400;  // about 70 KiB of records
+    {
+        Outbox o(outboxFile, folder.log, small);
+        for (int n = 1; n <= kPosts; ++n) {
+            ASSERT_TRUE(o.append({countLevel(std::to_string(n))}, std::to_string(n))) << "post " << n;
+            if (n % 50 == 0) o.poll();
+        }
+        EXPECT_TRUE(o.journalled());
+        o.removeThrough(100);
+    }
+    const Outbox again(outboxFile, folder.log, small);
+    ASSERT_EQ(again.entries().size(), static_cast<std::size_t>(kPosts - 100));
+    for (int i = 0; i < kPosts - 100; ++i) ASSERT_EQ(again.entries()[i]->note, std::to_string(101 + i));
+    EXPECT_EQ(folder.errorsText(), "");
+}
+
+// The mover's thread can't be started (a device out of threads): the outbox says so once and
+// commits each append before it returns, and the queue still drains.
+TEST_F(OutboxJournalTest, WithoutItsThreadTheOutboxCommitsInTheCallersFrame) {
+    StoreClient::Options options;
+    options.outbox.startThread = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    std::vector<std::string> sent;
+    {
+        StoreClient client(outboxFile, folder.log, options);
+        ASSERT_EQ(folder.errors.size(), 1u) << folder.errorsText();
+        EXPECT_NE(folder.errors[0].find("cannot start the thread of the outbox " + outboxFile.string()),
+                  std::string::npos)
+            << folder.errors[0];
+        client.onSent([&](const OutboxEntry& e, const Status& st) { sent.push_back(e.note + ":" + codeName(st.code)); });
+        for (int n = 1; n <= 3; ++n) client.enqueue({countLevel(std::to_string(n))}, std::to_string(n));
+        // Read by another connection while the client is open: in the file already.
+        EXPECT_EQ(notes(Outbox(outboxFile, folder.log)), (std::vector<std::string>{"1", "2", "3"}));
+        client.attach(std::make_unique<EmbeddedStore>(folder.dir / "store.db", folder.log));
+        double now = 0;
+        for (int frame = 0; frame < 100 && !client.outbox().entries().empty(); ++frame) client.step(now += 1.0 / 60);
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"1:OK", "2:OK", "3:OK"}));
+    EXPECT_TRUE(Outbox(outboxFile, folder.log).entries().empty()) << "the removals are in the file";
+    EXPECT_EQ(folder.errors.size(), 1u) << folder.errorsText();
 }
 
 }  // namespace

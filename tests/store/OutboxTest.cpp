@@ -77,11 +77,11 @@ TEST_F(OutboxTest, AppendedEntriesAreInTheFileWhenAppendReturns) {
     }
     Outbox reopened(outboxFile, folder.log);
     ASSERT_EQ(reopened.entries().size(), 2u);
-    EXPECT_EQ(reopened.entries()[0].note, "first");
-    EXPECT_EQ(reopened.entries()[1].note, "second");
-    ASSERT_EQ(reopened.entries()[1].writes.size(), 2u);
-    EXPECT_EQ(reopened.entries()[1].writes[1].toJson(), countLevel("3").toJson());
-    EXPECT_NE(reopened.entries()[0].id, reopened.entries()[1].id);
+    EXPECT_EQ(reopened.entries()[0]->note, "first");
+    EXPECT_EQ(reopened.entries()[1]->note, "second");
+    ASSERT_EQ(reopened.entries()[1]->writes.size(), 2u);
+    EXPECT_EQ(reopened.entries()[1]->writes[1].toJson(), countLevel("3").toJson());
+    EXPECT_NE(reopened.entries()[0]->id, reopened.entries()[1]->id);
     EXPECT_TRUE(reopened.persistent());
     EXPECT_EQ(folder.errorsText(), "");
 }
@@ -91,16 +91,38 @@ TEST_F(OutboxTest, EntriesDrainInOrderInCommitsOfAtMost500WritesOnePerFrame) {
     for (int i = 0; i < 600; ++i) client->enqueue({countLevel(std::to_string(i % 4))}, std::to_string(i));
     attachPlanned(*client);
     frames(*client, 1);
-    EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{500})) << "one commit per frame";
+    // Each entry is its write and its receipt: 250 entries a commit, their counters folded into
+    // one write of the day's document.
+    EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{251})) << "one commit per frame";
     frames(*client, 10);
-    // Each entry is its write and its receipt: 250 entries a commit.
-    EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{500, 500, 200}));
+    EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{251, 251, 101}));
     ASSERT_EQ(sent.size(), 600u);
     for (int i = 0; i < 600; ++i) ASSERT_EQ(sent[i], std::to_string(i) + ":OK");
     EXPECT_EQ(counts(), (json{{"Level", {{"0", 150}, {"1", 150}, {"2", 150}, {"3", 150}}}}));
     EXPECT_TRUE(client->outbox().entries().empty());
     ASSERT_TRUE(client->flush());
     EXPECT_TRUE(Outbox(outboxFile, folder.log).entries().empty()) << "sent entries stay in the file";
+}
+
+// A commit folds the counters of one document into one write, but never past another kind of write
+// to it: a set between two increments keeps its place.
+TEST_F(OutboxTest, FoldedCountersKeepTheirPlaceAroundOtherWrites) {
+    auto client = makeClient();
+    client->enqueue({countLevel("1")}, "a");
+    client->enqueue({countLevel("2"), countLevel("1")}, "b");
+    client->enqueue({Write::set(kDoc, {{"Level", {{"1", 10}}}})}, "set");
+    client->enqueue({countLevel("1")}, "c");
+    client->enqueue({Write::merge({"LevelFail", "07-Mar-25"}, json::object()).increment({"Level", "1"}, -2)}, "d");
+    attachPlanned(*client);
+    frames(*client, 3);
+    // a and b in one write; the set; c; d; five receipts.
+    EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{9}));
+    EXPECT_EQ(counts(), (json{{"Level", {{"1", 11}}}}));
+    EmbeddedStore check(storeFile, folder.log);
+    Document fail;
+    ASSERT_TRUE(check.read({"LevelFail", "07-Mar-25"}, fail).ok());
+    EXPECT_EQ(fail.fields, (json{{"Level", {{"1", -2}}}}));
+    EXPECT_EQ(sent.size(), 5u);
 }
 
 TEST_F(OutboxTest, TransientFailuresRetryTheSameCommitWithCappedBackoff) {
@@ -150,7 +172,7 @@ TEST_F(OutboxTest, APermanentFailureEndsOnlyItsEntryOnceWithOneError) {
     const Outcome refused{Outcome::Kind::Fail, Code::PermissionDenied};
     planned->plan = {refused, {}, refused, refused};
     frames(*client, 600);
-    EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{6, 2, 4, 2, 2}));
+    EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{5, 2, 4, 2, 2})) << "a's and c's counters folded";
     EXPECT_EQ(sent, (std::vector<std::string>{"a:OK", "b:PERMISSION_DENIED", "c:OK"}));
     EXPECT_EQ(counts(), (json{{"Level", {{"1", 1}, {"3", 1}}}}));
     ASSERT_EQ(folder.errors.size(), 1u) << folder.errorsText();
@@ -240,25 +262,101 @@ TEST_F(OutboxTest, AnOutboxThatCannotBeMadeKeepsTheQueueInMemory) {
 }
 
 // The child queues posts (some already sent, one commit possibly in flight) and is killed without
-// closing anything. Every post it acknowledged is counted exactly once after the next start.
+// closing anything. Every post it acknowledged is counted exactly once after the next start; also
+// with journal files so small that the posts roll over from one to the other many times.
 TEST_F(OutboxTest, KilledRightAfterAcknowledgedPostsLosesNone) {
-    constexpr int kPosts = 40;
-    const std::vector<std::string> args = {OUTBOX_CHILD_PATH, folder.dir.string(), std::to_string(kPosts)};
-    const testing_support::KilledChild child = testing_support::runUntilWordThenKill(args, "queued");
-    ASSERT_TRUE(child.started) << "cannot start " << OUTBOX_CHILD_PATH;
-    ASSERT_TRUE(child.said("queued")) << "child said: " << child.output;
-    ASSERT_TRUE(child.killedBySignal) << "the child ended some other way";
+    struct Case {
+        const char* name;
+        int posts;
+        std::string journalBytes;  // empty: the default
+    };
+    const Case cases[] = {{"default journal", 40, ""}, {"journal files of two pages", 600, "8192"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder.dir);
+        fs::create_directories(folder.dir);
+        planned = nullptr;
+        std::vector<std::string> args = {OUTBOX_CHILD_PATH, folder.dir.string(), std::to_string(c.posts)};
+        if (!c.journalBytes.empty()) args.push_back(c.journalBytes);
+        const testing_support::KilledChild child = testing_support::runUntilWordThenKill(args, "queued");
+        ASSERT_TRUE(child.started) << "cannot start " << OUTBOX_CHILD_PATH;
+        ASSERT_TRUE(child.said("queued")) << "child said: " << child.output;
+        ASSERT_TRUE(child.killedBySignal) << "the child ended some other way";
 
-    auto client = makeClient();
-    EXPECT_LT(client->outbox().entries().size(), static_cast<std::size_t>(kPosts)) << "the child sent nothing";
-    attachPlanned(*client);
-    for (int frame = 0; frame < 200 && !client->outbox().entries().empty(); ++frame) frames(*client, 1);
-    EXPECT_TRUE(client->outbox().entries().empty());
-    const json c = counts();
-    ASSERT_TRUE(c.contains("Level"));
-    const int total = c["Level"].value("1", 0) + c["Level"].value("2", 0) + c["Level"].value("3", 0);
-    EXPECT_EQ(total, kPosts);
-    EXPECT_EQ(c["Level"].value("1", 0), (kPosts + 2) / 3);
+        auto client = makeClient();
+        EXPECT_LT(client->outbox().entries().size(), static_cast<std::size_t>(c.posts)) << "the child sent nothing";
+        attachPlanned(*client);
+        for (int frame = 0; frame < 200 && !client->outbox().entries().empty(); ++frame) frames(*client, 1);
+        EXPECT_TRUE(client->outbox().entries().empty());
+        const json counted = counts();
+        ASSERT_TRUE(counted.contains("Level"));
+        const int total = counted["Level"].value("1", 0) + counted["Level"].value("2", 0) + counted["Level"].value("3", 0);
+        EXPECT_EQ(total, c.posts);
+        EXPECT_EQ(counted["Level"].value("1", 0), (c.posts + 2) / 3);
+        EXPECT_EQ(folder.errorsText(), "");
+    }
+}
+
+// Receipts go an hour of wall time after their entries' removal reached the file, in this run or
+// a later one, a commit's worth at a time; the counters stay as they are.
+TEST_F(OutboxTest, ReceiptsArePrunedAnHourAfterTheirEntriesWereRemoved) {
+    std::int64_t wall = 1'000'000;
+    StoreClient::Options options;
+    options.maxWritesPerCommit = 4;  // two entries a commit, four deletions
+    options.outbox.wallClock = [&] { return wall; };
+    std::vector<std::string> ids;
+    auto receipts = [&] {
+        EmbeddedStore check(storeFile, folder.log);
+        int n = 0;
+        for (const std::string& id : ids) {
+            Document doc;
+            EXPECT_TRUE(check.read({kReceiptCollection, id}, doc).ok());
+            n += doc.exists;
+        }
+        return n;
+    };
+    {
+        auto client = makeClient(options);
+        client->onSent([&](const OutboxEntry& e, const Status&) { ids.push_back(e.id); });
+        for (int i = 0; i < 5; ++i) client->enqueue({countLevel("1")}, "x");
+        attachPlanned(*client);
+        frames(*client, 10);
+        ASSERT_EQ(ids.size(), 5u);
+        ASSERT_TRUE(client->flush());
+        EXPECT_EQ(receipts(), 5);
+        wall += 3599;
+        frames(*client, 10);
+        EXPECT_EQ(receipts(), 5) << "within the hour every receipt stays";
+        EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{3, 3, 2}));
+        wall += 2;
+        frames(*client, 2);
+        EXPECT_EQ(planned->commitSizes.back(), 2u) << "the first removal's two receipts";
+        frames(*client, 10);
+        EXPECT_EQ(receipts(), 0);
+        EXPECT_EQ(planned->commitSizes, (std::vector<std::size_t>{3, 3, 2, 2, 2, 1}));
+        // The last entry's removal and its prune are both in the file.
+        ASSERT_TRUE(client->flush());
+    }
+    EXPECT_EQ(counts(), (json{{"Level", {{"1", 5}}}}));
+
+    // A run that ends within the hour leaves its receipts to the next one.
+    ids.clear();
+    planned = nullptr;
+    {
+        auto client = makeClient(options);
+        client->onSent([&](const OutboxEntry& e, const Status&) { ids.push_back(e.id); });
+        client->enqueue({countLevel("2")}, "y");
+        attachPlanned(*client);
+        frames(*client, 10);
+        ASSERT_TRUE(client->flush());
+    }
+    ASSERT_EQ(receipts(), 1);
+    wall += 3601;
+    auto later = makeClient(options);
+    attachPlanned(*later);
+    frames(*later, 10);
+    EXPECT_EQ(receipts(), 0);
+    EXPECT_EQ(counts(), (json{{"Level", {{"1", 5}, {"2", 1}}}}));
     EXPECT_EQ(folder.errorsText(), "");
 }
 

@@ -2,7 +2,7 @@
 // store on the way), says "queued" and waits on stdin for the SIGKILL that ends it. It never exits
 // cleanly before that, or the test would check a clean close instead of a kill.
 //
-//   outbox_child <folder> <posts>
+//   outbox_child <folder> <posts> [<journal bytes>]
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,14 +13,16 @@
 #include "platform/store/StoreClient.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: outbox_child <folder> <posts>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: outbox_child <folder> <posts> [<journal bytes>]\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];
     const int posts = std::atoi(argv[2]);
     engine::Log log;
-    store::StoreClient client(folder / "store-outbox.db", log);
+    store::StoreClient::Options options;
+    if (argc == 4) options.outbox.journalBytes = static_cast<std::size_t>(std::atol(argv[3]));
+    store::StoreClient client(folder / "store-outbox.db", log, options);
     client.attach(std::make_unique<store::EmbeddedStore>(folder / "store.db", log));
     double now = 0;
     for (int i = 0; i < posts; ++i) {

@@ -109,6 +109,7 @@ const char* httpErrorName(HttpError error) {
         case HttpError::None: return "none";
         case HttpError::BadUrl: return "bad URL";
         case HttpError::BadHeader: return "bad header";
+        case HttpError::BadBody: return "bad body";
         case HttpError::NoConnection: return "no connection";
         case HttpError::Timeout: return "timeout";
         case HttpError::TooLarge: return "too large";
@@ -256,6 +257,25 @@ struct HttpClient::Worker {
     }
 
     void start(Add& add) {
+        if (add.request.makeBody) {
+            std::string why;
+            bool made = false;
+            try {
+                made = add.request.makeBody(add.request.body, why);
+            } catch (const std::exception& e) {
+                why = e.what();
+            }
+            add.request.makeBody = nullptr;  // what it holds is let go here, on the worker
+            if (!made) {
+                HttpResponse refused;
+                refused.error = HttpError::BadBody;
+                refused.message = why;
+                std::lock_guard lock(mutex);
+                finished.emplace_back(add.id, std::move(refused));
+                --inFlight;
+                return;
+            }
+        }
         auto t = std::make_unique<Transfer>();
         t->id = add.id;
         t->maxBody = add.settings.maxBodyBytes;
@@ -575,6 +595,7 @@ void HttpClient::deliver() {
                 case HttpError::Timeout: reachability_ = Reachability::NotReachable; break;
                 case HttpError::BadUrl:
                 case HttpError::BadHeader:
+                case HttpError::BadBody:
                 case HttpError::Cancelled: break;
                 default: reachability_ = Reachability::Reachable; break;
             }

@@ -50,6 +50,7 @@ enum class HttpError {
     None,              // a response arrived; its status may still be 404 or 500
     BadUrl,            // not an http/https URL (file:, ftp:, no host, malformed), also as a redirect target
     BadHeader,         // a request header with a line break or without a name
+    BadBody,           // the request's makeBody refused to make it
     NoConnection,      // host not found, connection refused or reset, network down
     Timeout,           // the connect or total timeout passed
     TooLarge,          // the body grew past maxBodyBytes
@@ -69,6 +70,10 @@ struct HttpRequest {
     std::string url;
     HttpHeaders headers;  // sent as given; never logged (they carry Authorization)
     std::string body;     // POST only
+    // Made on the client's worker just before the request goes out, in place of `body`, so a large
+    // body is encoded off the requester's thread. False (and why) refuses the request: it completes
+    // with BadBody. It may use only what it owns.
+    std::function<bool(std::string& body, std::string& why)> makeBody = {};
 };
 
 struct HttpResponse {

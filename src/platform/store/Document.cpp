@@ -85,6 +85,13 @@ Write Write::set(DocumentPath document, Fields fields) {
     return w;
 }
 
+Write Write::deletion(DocumentPath document) {
+    Write w;
+    w.document = std::move(document);
+    w.remove = true;
+    return w;
+}
+
 Write Write::merge(DocumentPath document, Fields fields) {
     Write w;
     w.document = std::move(document);
@@ -128,6 +135,7 @@ const char* codeName(Code code) {
 
 json Write::toJson() const {
     json j = {{"collection", document.collection}, {"id", document.id}, {"fields", fields}};
+    if (remove) j["delete"] = true;
     if (mask) {
         json m = json::array();
         for (const FieldPath& p : *mask) m.push_back(pathJson(p));
@@ -156,6 +164,10 @@ std::optional<Write> Write::fromJson(const json& j) {
     Write w;
     w.document = {collection->get<std::string>(), id->get<std::string>()};
     w.fields = *fields;
+    if (auto d = j.find("delete"); d != j.end()) {
+        if (!d->is_boolean()) return std::nullopt;
+        w.remove = d->get<bool>();
+    }
     if (auto m = j.find("mask"); m != j.end()) {
         if (!m->is_array()) return std::nullopt;
         w.mask.emplace();
@@ -195,6 +207,8 @@ Status checkWrite(const Write& w) {
             if (path.empty()) return Status::error(Code::InvalidArgument, "an empty field path");
     for (const Increment& inc : w.increments)
         if (inc.field.empty()) return Status::error(Code::InvalidArgument, "an empty field path");
+    if (w.remove && (!w.fields.empty() || w.mask || !w.increments.empty()))
+        return Status::error(Code::InvalidArgument, "a deletion of " + w.document.text() + " can't also write fields");
     return {};
 }
 
@@ -212,6 +226,11 @@ Status applyWrite(const Write& w, Document& doc) {
             if (!doc.exists || doc.updateTime != w.precondition.updateTime)
                 return Status::error(Code::FailedPrecondition, w.document.text() + " changed since it was read");
             break;
+    }
+    if (w.remove) {
+        doc.exists = false;
+        doc.fields = Fields::object();
+        return {};
     }
     if (!w.mask) {
         doc.fields = w.fields;

@@ -56,8 +56,11 @@ struct Write {
     // maps on the way are made.
     std::vector<Increment> increments;
     Precondition precondition;
+    // The document goes (a missing one stays missing); such a write carries nothing else.
+    bool remove = false;
 
     static Write set(DocumentPath document, Fields fields);
+    static Write deletion(DocumentPath document);
     // Set with merge of all given fields: the mask is every leaf path of `fields`.
     static Write merge(DocumentPath document, Fields fields);
     Write& increment(FieldPath field, std::int64_t by = 1);

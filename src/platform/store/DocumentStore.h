@@ -25,6 +25,11 @@ public:
     virtual void get(const DocumentPath& path, GetDone done) = 0;
     // All writes or none. A commit of more than kMaxWritesPerCommit writes fails with InvalidArgument.
     virtual void commit(std::vector<Write> writes, CommitDone done) = 0;
+    // The same, with the writes made by `make` where the backend does its work (its own thread,
+    // or the HTTP client's), so a large commit is copied and encoded outside the caller's frame.
+    // `make` may read only what it owns; it runs once, before the answer.
+    using MakeWrites = std::function<std::vector<Write>()>;
+    virtual void commitMade(MakeWrites make, CommitDone done) { commit(make(), std::move(done)); }
     // Every document of one collection. A backend that can't list answers InvalidArgument.
     virtual void list(const std::string& collection, ListDone done) {
         done(Status::error(Code::InvalidArgument, "this store can't list " + collection), {});

@@ -51,13 +51,71 @@ EmbeddedStore::EmbeddedStore(std::filesystem::path file, engine::Log& log) : fil
         sqlite3_open(":memory:", &db_);
         execute(db_, kSchema.create);
     }
+    try {
+        worker_ = std::thread([this] { work(); });
+    } catch (const std::exception& e) {
+        log.error("store: cannot start the thread of " + describe() + " (" + e.what() +
+                  "); its commits run in the frame this run");
+    }
 }
 
-EmbeddedStore::~EmbeddedStore() { sqlite3_close(db_); }
+EmbeddedStore::~EmbeddedStore() {
+    if (worker_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        // What was asked for is done first: a commit the caller was told nothing of may be
+        // applied or not, but never half.
+        worker_.join();
+    }
+    sqlite3_close(db_);
+}
+
+void EmbeddedStore::submit(Job job) {
+    if (!worker_.joinable()) {
+        std::lock_guard db(dbMutex_);
+        due_.push_back(job());
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        ++asked_;
+    }
+    wake_.notify_one();
+}
+
+void EmbeddedStore::work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;  // stopping, and nothing left
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        std::function<void()> deliver;
+        {
+            std::lock_guard db(dbMutex_);
+            deliver = job();
+        }
+        job = nullptr;  // what it held goes here, on this thread
+        lock.lock();
+        results_.push_back(std::move(deliver));
+        ++answered_;
+        finished_.notify_all();
+    }
+}
 
 std::string EmbeddedStore::describe() const { return "the embedded store " + file_.string(); }
 
 Status EmbeddedStore::read(const DocumentPath& path, Document& out) {
+    std::lock_guard db(dbMutex_);
+    return readHeld(path, out);
+}
+
+Status EmbeddedStore::readHeld(const DocumentPath& path, Document& out) {
     out = Document{};
     Statement q(db_, "SELECT fields, update_time FROM documents WHERE collection = ?1 AND id = ?2");
     if (!q.st) return Status::error(Code::Internal, describe() + ": " + sqlite3_errmsg(db_));
@@ -76,42 +134,53 @@ Status EmbeddedStore::read(const DocumentPath& path, Document& out) {
 }
 
 void EmbeddedStore::get(const DocumentPath& path, GetDone done) {
-    Document doc;
-    Status status = read(path, doc);
-    due_.push_back([done = std::move(done), status = std::move(status), doc = std::move(doc)] { done(status, doc); });
+    submit([this, path, done = std::move(done)]() mutable -> std::function<void()> {
+        Document doc;
+        Status status = readHeld(path, doc);
+        return [done = std::move(done), status = std::move(status), doc = std::move(doc)] { done(status, doc); };
+    });
 }
 
 void EmbeddedStore::list(const std::string& collection, ListDone done) {
-    std::vector<std::pair<std::string, Document>> out;
-    Status status;
-    Statement q(db_, "SELECT id, fields, update_time FROM documents WHERE collection = ?1 ORDER BY id");
-    if (!q.st) status = Status::error(Code::Internal, describe() + ": " + sqlite3_errmsg(db_));
-    else q.text(1, collection);
-    while (status.ok()) {
-        const int rc = sqlite3_step(q.st);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) {
-            status = Status::error(Code::Unavailable, describe() + ": " + sqlite3_errmsg(db_));
-            break;
+    submit([this, collection, done = std::move(done)]() mutable -> std::function<void()> {
+        std::vector<std::pair<std::string, Document>> out;
+        Status status;
+        Statement q(db_, "SELECT id, fields, update_time FROM documents WHERE collection = ?1 ORDER BY id");
+        if (!q.st) status = Status::error(Code::Internal, describe() + ": " + sqlite3_errmsg(db_));
+        else q.text(1, collection);
+        while (status.ok()) {
+            const int rc = sqlite3_step(q.st);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) {
+                status = Status::error(Code::Unavailable, describe() + ": " + sqlite3_errmsg(db_));
+                break;
+            }
+            const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0));
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.st, 1));
+            Document doc;
+            doc.fields = Fields::parse(text ? text : "", nullptr, false);
+            if (!doc.fields.is_object()) continue;  // unreadable: a report shows what it can
+            doc.exists = true;
+            doc.updateTime = sqlite3_column_int64(q.st, 2);
+            out.emplace_back(id ? id : "", std::move(doc));
         }
-        const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0));
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.st, 1));
-        Document doc;
-        doc.fields = Fields::parse(text ? text : "", nullptr, false);
-        if (!doc.fields.is_object()) continue;  // unreadable: a report shows what it can
-        doc.exists = true;
-        doc.updateTime = sqlite3_column_int64(q.st, 2);
-        out.emplace_back(id ? id : "", std::move(doc));
-    }
-    due_.push_back([done = std::move(done), status, out = std::move(out)] { done(status, out); });
+        return [done = std::move(done), status, out = std::move(out)] { done(status, out); };
+    });
 }
 
 void EmbeddedStore::commit(std::vector<Write> writes, CommitDone done) {
-    Status status = writes.size() > kMaxWritesPerCommit
-                        ? Status::error(Code::InvalidArgument, "a commit holds at most 500 writes, not " +
-                                                                   std::to_string(writes.size()))
-                        : apply(writes);
-    due_.push_back([done = std::move(done), status = std::move(status)] { done(status); });
+    commitMade([writes = std::move(writes)]() mutable { return std::move(writes); }, std::move(done));
+}
+
+void EmbeddedStore::commitMade(MakeWrites make, CommitDone done) {
+    submit([this, make = std::move(make), done = std::move(done)]() mutable -> std::function<void()> {
+        const std::vector<Write> writes = make();
+        Status status = writes.size() > kMaxWritesPerCommit
+                            ? Status::error(Code::InvalidArgument, "a commit holds at most 500 writes, not " +
+                                                                       std::to_string(writes.size()))
+                            : apply(writes);
+        return [done = std::move(done), status = std::move(status)] { done(status); };
+    });
 }
 
 // One transaction: every document the writes touch is read once, changed in memory in write order,
@@ -136,12 +205,19 @@ Status EmbeddedStore::apply(const std::vector<Write>& writes) {
         auto it = touched.find(key);
         if (it == touched.end()) {
             Document doc;
-            if (Status s = read(w.document, doc); !s.ok()) return fail(s);
+            if (Status s = readHeld(w.document, doc); !s.ok()) return fail(s);
             it = touched.emplace(key, std::move(doc)).first;
         }
         if (Status s = applyWrite(w, it->second); !s.ok()) return fail(s);
     }
     for (const auto& [key, doc] : touched) {
+        if (!doc.exists) {
+            Statement del(db_, "DELETE FROM documents WHERE collection = ?1 AND id = ?2");
+            del.text(1, key.first).text(2, key.second);
+            if (!del.st || sqlite3_step(del.st) != SQLITE_DONE)
+                return fail(Status::error(Code::Unavailable, describe() + ": " + sqlite3_errmsg(db_)));
+            continue;
+        }
         Statement up(db_,
                      "INSERT INTO documents(collection, id, fields, update_time) VALUES (?1, ?2, ?3, ?4) "
                      "ON CONFLICT(collection, id) DO UPDATE SET fields = excluded.fields, "
@@ -159,9 +235,18 @@ Status EmbeddedStore::apply(const std::vector<Write>& writes) {
 }
 
 void EmbeddedStore::poll() {
-    // Only what was due when the poll began: an operation a callback starts answers next time.
+    // Only what was asked for when the poll began: an operation a callback starts answers next time.
     std::deque<std::function<void()>> now;
     now.swap(due_);
+    if (worker_.joinable()) {
+        std::unique_lock lock(mutex_);
+        const std::uint64_t target = asked_;
+        finished_.wait(lock, [&] { return answered_ >= target; });
+        for (; delivered_ < target; ++delivered_) {
+            now.push_back(std::move(results_.front()));
+            results_.pop_front();
+        }
+    }
     for (auto& deliver : now) deliver();
 }
 

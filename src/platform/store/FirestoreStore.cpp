@@ -176,7 +176,8 @@ Status statusOf(const engine::HttpResponse& r) {
         case HttpError::None: break;
         case HttpError::Timeout: return Status::error(Code::DeadlineExceeded, "no answer in time: " + r.message);
         case HttpError::BadUrl:
-        case HttpError::BadHeader: return Status::error(Code::InvalidArgument, r.message);
+        case HttpError::BadHeader:
+        case HttpError::BadBody: return Status::error(Code::InvalidArgument, r.message);
         // A peer that hung up, a TLS failure, a lost connection: worth trying again later.
         default: return Status::error(Code::Unavailable, std::string(engine::httpErrorName(r.error)) + ": " + r.message);
     }
@@ -361,9 +362,12 @@ std::string FirestoreStore::describe() const {
            (settings_.emulatorHost.empty() ? "" : " on the emulator " + settings_.emulatorHost);
 }
 
+std::string FirestoreStore::namePrefix() const {
+    return "projects/" + settings_.projectId + "/databases/" + settings_.database + "/documents/";
+}
+
 std::string FirestoreStore::documentName(const DocumentPath& path) const {
-    return "projects/" + settings_.projectId + "/databases/" + settings_.database + "/documents/" + path.collection +
-           "/" + path.id;
+    return namePrefix() + path.collection + "/" + path.id;
 }
 
 std::string FirestoreStore::documentsUrl() const {
@@ -411,31 +415,32 @@ void FirestoreStore::get(const DocumentPath& path, GetDone done) {
           }});
 }
 
-void FirestoreStore::commit(std::vector<Write> writes, CommitDone done) {
-    Status refused;
+namespace {
+
+// The commit's request body, written as text, not built as a JSON tree first (the tree cost
+// several times as much); or why the service would refuse it.
+Status encodeCommit(const std::vector<Write>& writes, const std::string& namePrefix, std::string& body) {
     if (writes.size() > kMaxWritesPerCommit)
-        refused = Status::error(Code::InvalidArgument,
-                                "a commit holds at most 500 writes, not " + std::to_string(writes.size()));
+        return Status::error(Code::InvalidArgument,
+                             "a commit holds at most 500 writes, not " + std::to_string(writes.size()));
     for (const Write& w : writes)
-        if (refused.ok()) refused = checkForService(w);
-    if (!refused.ok()) {
-        due_.push_back([done = std::move(done), refused] { done(refused); });
-        return;
-    }
-    // The body is written as text, not built as a JSON tree first: a batch of 500 writes is
-    // encoded in the frame that sends it, and the tree cost several times as much.
+        if (Status s = checkForService(w); !s.ok()) return s;
     auto quoted = [](const std::string& text) {
         return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
     };
-    std::string body = "{\"writes\":[";
+    body = "{\"writes\":[";
     for (std::size_t i = 0; i < writes.size(); ++i) {
         const Write& w = writes[i];
         if (i) body += ',';
-        body += "{\"update\":{\"name\":";
-        body += quoted(documentName(w.document));
-        body += ",\"fields\":";
-        body += w.fields.empty() ? std::string("{}") : jsonText(encodeFields(w.fields));
-        body += '}';
+        if (w.remove) {
+            body += "{\"delete\":" + quoted(namePrefix + w.document.collection + "/" + w.document.id);
+        } else {
+            body += "{\"update\":{\"name\":";
+            body += quoted(namePrefix + w.document.collection + "/" + w.document.id);
+            body += ",\"fields\":";
+            body += w.fields.empty() ? std::string("{}") : jsonText(encodeFields(w.fields));
+            body += '}';
+        }
         if (w.mask) {
             body += ",\"updateMask\":{\"fieldPaths\":[";
             for (std::size_t p = 0; p < w.mask->size(); ++p) {
@@ -464,18 +469,52 @@ void FirestoreStore::commit(std::vector<Write> writes, CommitDone done) {
         body += '}';
     }
     body += "]}";
-    const bool needsExisting = std::any_of(writes.begin(), writes.end(), [](const Write& w) {
-        return w.precondition.kind == Precondition::Kind::Exists;
-    });
+    return {};
+}
+
+bool needsExisting(const std::vector<Write>& writes) {
+    return std::any_of(writes.begin(), writes.end(),
+                       [](const Write& w) { return w.precondition.kind == Precondition::Kind::Exists; });
+}
+
+}  // namespace
+
+std::function<void(const engine::HttpResponse&)> FirestoreStore::commitAnswer(std::shared_ptr<const bool> mustExist,
+                                                                               CommitDone done) {
+    return [this, mustExist, done = std::move(done)](const engine::HttpResponse& r) {
+        Status status = statusOf(r);
+        // The service answers a must-exist precondition on a missing document with NOT_FOUND
+        // ("no entity/document to update"); a missing database says otherwise.
+        if (*mustExist && status.code == Code::NotFound && status.message.find("to update") != std::string::npos)
+            status.code = Code::FailedPrecondition;
+        due_.push_back([done, status] { done(status); });
+    };
+}
+
+void FirestoreStore::commit(std::vector<Write> writes, CommitDone done) {
+    std::string body;
+    if (Status refused = encodeCommit(writes, namePrefix(), body);
+        !refused.ok()) {
+        due_.push_back([done = std::move(done), refused] { done(refused); });
+        return;
+    }
     call({documentsUrl() + ":commit", std::move(body), false,
-          [this, needsExisting, done = std::move(done)](const engine::HttpResponse& r) {
-              Status status = statusOf(r);
-              // The service answers a must-exist precondition on a missing document with NOT_FOUND
-              // ("no entity/document to update"); a missing database says otherwise.
-              if (needsExisting && status.code == Code::NotFound && status.message.find("to update") != std::string::npos)
-                  status.code = Code::FailedPrecondition;
-              due_.push_back([done, status] { done(status); });
-          }});
+          commitAnswer(std::make_shared<const bool>(needsExisting(writes)), std::move(done))});
+}
+
+void FirestoreStore::commitMade(MakeWrites make, CommitDone done) {
+    // Made and encoded on the HTTP client's worker; what it learns of the writes reaches the
+    // answer through `mustExist`, written there before the answer is handed over.
+    auto mustExist = std::make_shared<bool>(false);
+    const std::string prefix = namePrefix();
+    auto makeBody = [make = std::move(make), mustExist, prefix](std::string& body, std::string& why) {
+        const std::vector<Write> writes = make();
+        *mustExist = needsExisting(writes);
+        const Status status = encodeCommit(writes, prefix, body);
+        why = status.message;
+        return status.ok();
+    };
+    call({documentsUrl() + ":commit", "", false, commitAnswer(mustExist, std::move(done)), std::move(makeBody)});
 }
 
 struct ListRun {
@@ -570,7 +609,7 @@ void FirestoreStore::dispatch(Call c) {
     const std::uint64_t id = nextId_++;
     ++sent_;
     engine::HttpRequest request{c.get ? engine::HttpMethod::Get : engine::HttpMethod::Post, std::move(c.url),
-                                std::move(headers), std::move(c.body)};
+                                std::move(headers), std::move(c.body), std::move(c.makeBody)};
     inFlight_[id] = http_.send(std::move(request), [this, id, done = std::move(c.done)](const engine::HttpResponse& r) {
                                    // The service no longer takes the token: fetch a fresh one next time.
                                    if (r.error == engine::HttpError::None && r.status == 401) token_.clear();

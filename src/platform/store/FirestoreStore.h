@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -66,6 +67,8 @@ public:
 
     void get(const DocumentPath& path, GetDone done) override;
     void commit(std::vector<Write> writes, CommitDone done) override;
+    // The writes are made, checked and encoded on the HTTP client's worker.
+    void commitMade(MakeWrites make, CommitDone done) override;
     void list(const std::string& collection, ListDone done) override;
     void poll() override;
     std::string describe() const override;
@@ -73,6 +76,7 @@ public:
     // The full resource name of a document ("projects/P/databases/D/documents/C/ID").
     std::string documentName(const DocumentPath& path) const;
     std::string documentsUrl() const;  // ".../documents", the base of both calls
+    std::string namePrefix() const;    // "projects/P/databases/D/documents/"
     // Requests sent so far, and those waiting for the token.
     std::size_t sent() const { return sent_; }
     std::size_t waiting() const { return waiting_.size(); }
@@ -83,7 +87,10 @@ private:
         std::string body;
         bool get = false;  // GET without a body (list), else POST
         std::function<void(const engine::HttpResponse&)> done;
+        std::function<bool(std::string&, std::string&)> makeBody = {};  // the body, made on the worker
     };
+    std::function<void(const engine::HttpResponse&)> commitAnswer(std::shared_ptr<const bool> mustExist,
+                                                                  CommitDone done);
     void call(Call c);
     void listPage(std::shared_ptr<struct ListRun> run);
     void dispatch(Call c);

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,7 +71,8 @@ bool plainBody(const std::vector<Write>& writes, const std::string& note, std::s
     out += ",\"writes\":[";
     for (std::size_t i = 0; i < writes.size(); ++i) {
         const Write& w = writes[i];
-        if (w.precondition.kind != Precondition::Kind::None || !w.fields.is_object() || !w.fields.empty()) return false;
+        if (w.remove || w.precondition.kind != Precondition::Kind::None || !w.fields.is_object() || !w.fields.empty())
+            return false;
         if (i) out += ',';
         out += "{\"collection\":";
         if (!plainString(out, w.document.collection)) return false;
@@ -132,10 +135,19 @@ std::int64_t lastSequence(sqlite3* db) {
     return last;
 }
 
+// What one mover transaction commits besides the records: the removals asked for, the receipt
+// ranges those removals leave in the store, and the ranges whose receipts are gone from it.
+struct Bookkeeping {
+    std::int64_t removeThrough = 0;
+    std::vector<Outbox::ReceiptRange> receipts;
+    std::int64_t prunedThrough = 0;
+};
+
 // One transaction: the records (by their own sequence numbers, so a record copied twice is one
-// row), then the removals. AUTOINCREMENT keeps the highest number even when both happen at once.
+// row), then the removals and their receipt ranges, so a range is known exactly when its entries
+// can't be sent again. AUTOINCREMENT keeps the highest number even when both happen at once.
 bool insertAndRemove(sqlite3* db, const std::vector<std::pair<std::int64_t, std::string_view>>& rows,
-                     std::int64_t removeThrough, std::string& error) {
+                     const Bookkeeping& book, std::string& error) {
     if (!execute(db, "BEGIN IMMEDIATE", &error)) return false;
     bool ok = true;
     if (!rows.empty()) {
@@ -151,8 +163,22 @@ bool insertAndRemove(sqlite3* db, const std::vector<std::pair<std::int64_t, std:
         if (!ok) error = sqlite3_errmsg(db);
         sqlite3_finalize(st);
     }
-    if (ok && removeThrough > 0)
-        ok = execute(db, ("DELETE FROM entries WHERE seq <= " + std::to_string(removeThrough)).c_str(), &error);
+    if (ok && book.removeThrough > 0)
+        ok = execute(db, ("DELETE FROM entries WHERE seq <= " + std::to_string(book.removeThrough)).c_str(), &error);
+    for (std::size_t i = 0; ok && i < book.receipts.size(); ++i) {
+        const Outbox::ReceiptRange& r = book.receipts[i];
+        ok = execute(db, ("INSERT OR REPLACE INTO receipts(first, last, removed_at) VALUES (" + std::to_string(r.first) +
+                          ", " + std::to_string(r.last) + ", " + std::to_string(r.removedAt) + ")")
+                             .c_str(),
+                     &error);
+    }
+    if (ok && book.prunedThrough > 0) {
+        const std::string x = std::to_string(book.prunedThrough);
+        ok = execute(db, ("DELETE FROM receipts WHERE last <= " + x + "; UPDATE receipts SET first = " + x +
+                          " + 1 WHERE first <= " + x)
+                             .c_str(),
+                     &error);
+    }
     if (ok) ok = execute(db, "COMMIT", &error);
     if (!ok) execute(db, "ROLLBACK");
     return ok;
@@ -165,22 +191,44 @@ std::string_view bodyOfRecord(const std::string& record) {
 
 }  // namespace
 
-Outbox::Outbox(std::filesystem::path file, engine::Log& log) : file_(std::move(file)), log_(log) {
+Outbox::Outbox(std::filesystem::path file, engine::Log& log, Options options)
+    : file_(std::move(file)), log_(log), options_(std::move(options)) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    options_.journalBytes = std::max(page * 2, (options_.journalBytes + page - 1) / page * page);
+    window_ = std::min<std::size_t>(options_.journalBytes / 2, 256u << 10);
     db_ = openSqliteFile(file_, kSchema, "the outbox", log_);
-    if (db_) replayJournal();
+    if (db_) lockJournal();
+    if (db_ && lockFd_ >= 0) replayJournal();
     load();
     if (!db_) return;
-    openJournal();
+    if (lockFd_ >= 0) mapJournal();
+    startMover();
+    std::lock_guard lock(mutex_);
     // The mover finds them in the journal; without it, they are handed over.
     if (!journal_) pending_ = std::move(unreplayed_);
     unreplayed_.clear();
-    mover_ = std::thread([this] { moverLoop(); });
+}
+
+void Outbox::startMover() {
+    try {
+        auto loop = [this] { moverLoop(); };
+        mover_ = options_.startThread ? options_.startThread(loop) : std::thread(loop);
+        return;
+    } catch (const std::exception& e) {
+        log_.error("store: cannot start the thread of the outbox " + file_.string() + " (" + e.what() +
+                   "); each post and removal is committed to it in the frame this run");
+    }
+    // The journal is of no use without a mover to empty it; what it still holds stays for the
+    // next run (and is queued already).
+    closeJournal();
+    inline_ = true;
 }
 
 Outbox::~Outbox() {
     if (mover_.joinable()) {
         {
             std::lock_guard lock(mutex_);
+            handOver();
             stop_ = true;
         }
         wake_.notify_one();
@@ -189,10 +237,28 @@ Outbox::~Outbox() {
         if (!failure_.empty())
             log_.error("store: cannot copy posts into the outbox " + file_.string() + " (" + failure_ +
                        "); they stay in its journal for the next run");
+    } else if (inline_) {
+        std::unique_lock lock(mutex_);
+        handOver();
+        pass(lock);
     }
-    for (int fd : fds_)
-        if (fd >= 0) ::close(fd);
+    // Both empty: the next start has nothing to read.
+    const bool empty = journal_ && sizes_[0] == 0 && sizes_[1] == 0 && pending_.empty();
+    for (int i = 0; i < 2; ++i)
+        if (empty && fds_[i] >= 0 && ::ftruncate(fds_[i], 0) != 0) break;
+    closeJournal();
     sqlite3_close(db_);
+}
+
+void Outbox::closeJournal() {
+    for (int i = 0; i < 2; ++i) {
+        if (maps_[i]) ::munmap(maps_[i], capacity_[i]);
+        maps_[i] = nullptr;
+        if (fds_[i] >= 0) ::close(std::exchange(fds_[i], -1));
+    }
+    journal_ = false;
+    // Unused here: another outbox may have it.
+    if (lockFd_ >= 0) ::close(std::exchange(lockFd_, -1));
 }
 
 std::string Outbox::journalRecord(std::int64_t seq, const std::vector<Write>& writes, const std::string& note) {
@@ -202,8 +268,11 @@ std::string Outbox::journalRecord(std::int64_t seq, const std::vector<Write>& wr
 void Outbox::replayJournal() {
     const std::int64_t last = lastSequence(db_);
     std::vector<journal::Record> records;
-    for (const std::filesystem::path& f : journal::files(file_)) {
+    const auto paths = journal::files(file_);
+    for (int i = 0; i < 2; ++i) {
+        const std::filesystem::path& f = paths[i];
         journal::Contents c = journal::read(f);
+        replayed_[i] = c.wholeBytes;
         if (c.state == journal::Contents::State::Unreadable) {
             // Left as it is: it may hold posts a later run can read.
             log_.error("store: cannot read the outbox journal " + f.string() + " (" + c.problem +
@@ -227,6 +296,7 @@ void Outbox::replayJournal() {
             }
             const std::string kept = std::to_string(c.records.size()) + " whole records before it";
             if (err == 0) {
+                replayed_[i] = 0;
                 log_.error("store: the outbox journal " + f.string() + " was damaged (" + c.problem + "); kept the " +
                            kept + " and moved it to " + aside.string());
             } else {
@@ -250,7 +320,7 @@ void Outbox::replayJournal() {
     for (const journal::Record& r : records)
         if (rows.empty() || rows.back().first != r.seq) rows.emplace_back(r.seq, r.body);
     std::string error;
-    if (insertAndRemove(db_, rows, 0, error)) {
+    if (insertAndRemove(db_, rows, {}, error)) {
         journalClean_ = true;
         return;
     }
@@ -260,30 +330,71 @@ void Outbox::replayJournal() {
     for (const auto& [seq, text] : rows) unreplayed_.push_back({seq, journal::encode(seq, text)});
 }
 
-void Outbox::openJournal() {
+void Outbox::lockJournal() {
+    // Another process's outbox on the same files would empty a journal under this one's mapping.
+    const std::string path = file_.string() + "-posts.lock";
+    lockFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd_ >= 0 && ::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return;
+    const int err = errno;
+    if (lockFd_ >= 0) ::close(std::exchange(lockFd_, -1));
+    log_.error("store: the outbox journal of " + file_.string() + " " +
+               (err == EWOULDBLOCK ? std::string("is in use by another outbox") : "cannot be locked (" + path +
+                                                                                   ": " + std::strerror(err) + ")") +
+               "; each post waits for the outbox's own commit this run");
+}
+
+void Outbox::mapJournal() {
     const auto paths = journal::files(file_);
     std::string why;
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     for (int i = 0; i < 2 && why.empty() && !journalBlocked_; ++i) {
-        // Emptied only once what it held is in the file.
-        const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (journalClean_ ? O_TRUNC : 0);
-        fds_[i] = ::open(paths[i].c_str(), flags, 0644);
-        struct stat st {};
-        if (fds_[i] < 0 || ::fstat(fds_[i], &st) != 0)
+        fds_[i] = ::open(paths[i].c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Emptied only once what it held is in the file; records the replay could not commit stay
+        // where they are, and appends go after them.
+        const std::size_t kept = journalClean_ ? 0 : static_cast<std::size_t>(replayed_[i]);
+        capacity_[i] = kept == 0 ? options_.journalBytes : (kept + page - 1) / page * page + options_.journalBytes;
+        if (fds_[i] < 0 || (journalClean_ && ::ftruncate(fds_[i], 0) != 0) ||
+            ::ftruncate(fds_[i], static_cast<off_t>(capacity_[i])) != 0) {
             why = paths[i].string() + ": " + std::strerror(errno);
-        else
-            sizes_[i] = static_cast<std::uintmax_t>(st.st_size);
+            break;
+        }
+        // The blocks are taken now: a store into a page of a full disk would otherwise be a SIGBUS.
+        if (::fallocate(fds_[i], 0, 0, static_cast<off_t>(capacity_[i])) != 0 && errno != EOPNOTSUPP) {
+            why = paths[i].string() + ": " + std::strerror(errno);
+            break;
+        }
+        void* map = ::mmap(nullptr, capacity_[i], PROT_READ | PROT_WRITE, MAP_SHARED, fds_[i], 0);
+        if (map == MAP_FAILED) {
+            why = paths[i].string() + ": " + std::strerror(errno);
+            break;
+        }
+        maps_[i] = static_cast<unsigned char*>(map);
+        sizes_[i] = kept;
+        ready_[i] = kept;
+        touch(i, kept, std::min(capacity_[i], kept + window_));
+        ready_[i] = std::min(capacity_[i], kept + window_);
     }
     journal_ = why.empty() && !journalBlocked_;
     if (!why.empty())
         log_.error("store: cannot use the outbox journal (" + why +
                    "); each post waits for the outbox's own commit this run");
     if (!journal_) {
-        for (int& fd : fds_)
-            if (fd >= 0) ::close(std::exchange(fd, -1));
+        closeJournal();
         return;
     }
     current_ = 0;
     otherEmpty_ = sizes_[1] == 0;
+}
+
+void Outbox::touch(int file, std::size_t from, std::size_t to) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // A store of the zero that is there already: the page is mapped writable and dirty, so the
+    // caller's store there later takes no fault.
+    for (std::size_t at = from / page * page; at < to; at += page) {
+        if (at < from) continue;
+        volatile unsigned char* byte = maps_[file] + at;
+        *byte = *byte;
+    }
 }
 
 void Outbox::load() {
@@ -301,6 +412,18 @@ void Outbox::load() {
         execute(db_, sql.c_str());
     }
 
+    // Added after the first files were made: an older file gets it here (its version stays 1,
+    // which older builds read as before).
+    execute(db_, "CREATE TABLE IF NOT EXISTS receipts(first INTEGER NOT NULL, last INTEGER PRIMARY KEY, "
+                 "removed_at INTEGER NOT NULL)");
+    sqlite3_prepare_v2(db_, "SELECT first, last, removed_at FROM receipts ORDER BY last", -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+        receipts_.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2)});
+    sqlite3_finalize(st);
+    // Their removals are in the file already.
+    if (!receipts_.empty()) removed_ = removeThrough_ = askRemove_ = receipts_.back().last;
+    committed_ = removed_;
+
     std::vector<std::int64_t> unreadable;
     auto add = [&](std::int64_t seq, const std::string& text) {
         OutboxEntry entry;
@@ -313,7 +436,7 @@ void Outbox::load() {
             return;
         }
         entry.id = origin_ + "-" + std::to_string(entry.seq);
-        entries_.push_back(std::move(entry));
+        entries_.push_back(std::make_shared<const OutboxEntry>(std::move(entry)));
     };
     sqlite3_prepare_v2(db_, "SELECT seq, body FROM entries ORDER BY seq", -1, &st, nullptr);
     while (st && sqlite3_step(st) == SQLITE_ROW) {
@@ -340,152 +463,243 @@ bool Outbox::append(std::vector<Write> writes, std::string note) {
     bool saved = false;
     if (db_) {
         entry.seq = nextSeq_++;
-        std::string record = journal::encode(entry.seq, bodyOf(writes, note));
-        int writeError = 0;
+        const std::string body = bodyOf(writes, note);
+        const std::size_t need = journal::recordSize(body);
+        bool wake = false;
         {
             std::lock_guard lock(mutex_);
             if (journal_) {
-                const int fd = fds_[current_];
-                const ssize_t n = ::write(fd, record.data(), record.size());
-                if (n == static_cast<ssize_t>(record.size())) {
-                    saved = true;
-                    sizes_[current_] += record.size();
-                } else {
-                    writeError = n < 0 ? errno : ENOSPC;
-                    // A part of a record would hide the records after it; the entry goes on to the
-                    // file through the mover.
-                    if (n > 0 && ::ftruncate(fd, static_cast<off_t>(sizes_[current_])) != 0) journal_ = false;
+                int at = current_;
+                // Full up to the touched pages: on in the other file once the mover has emptied it.
+                if (sizes_[at] + need > ready_[at] && otherEmpty_ && ready_[at ^ 1] >= need) {
+                    current_ = at ^= 1;
+                    otherEmpty_ = false;
+                    lowAsked_ = false;
+                    wake = true;
                 }
+                if (sizes_[at] + need <= ready_[at]) {
+                    journal::store(maps_[at] + sizes_[at], entry.seq, body);
+                    sizes_[at] += need;
+                    saved = true;
+                }
+                // Near the end of the touched pages: the mover touches more before they run out.
+                if (!lowAsked_ && wantsTouch(at)) wake = lowAsked_ = true;
             }
             // The mover reads the journal itself; only a record it can't find there is handed over.
-            if (!saved) pending_.push_back({entry.seq, std::move(record)});
+            if (!saved) {
+                pending_.push_back({entry.seq, journal::encode(entry.seq, body)});
+                wake = true;
+            }
         }
-        if (writeError != 0) {
-            log_.error("store: cannot add to the outbox journal of " + file_.string() + " (" +
-                       std::strerror(writeError) + "); the write is queued and goes to the outbox file when it can");
-            wake_.notify_one();
-        }
+        if (wake) wake_.notify_one();
         // Not in the journal: durable once the mover has committed it (bounded, so a file that
         // refuses commits costs a frame a second, not the game).
         if (!saved) saved = flush(1.0);
         entry.id = origin_ + "-" + std::to_string(entry.seq);
     } else {
-        entry.seq = entries_.empty() ? nextSeq_ : std::max(nextSeq_, entries_.back().seq + 1);
+        entry.seq = entries_.empty() ? nextSeq_ : std::max(nextSeq_, entries_.back()->seq + 1);
         nextSeq_ = entry.seq + 1;
         // An entry kept only in memory gets an id no file entry can have.
         entry.id = origin_ + "-" + std::to_string(entry.seq) + "m" + randomOrigin();
     }
     entry.writes = std::move(writes);
     entry.note = std::move(note);
-    entries_.push_back(std::move(entry));
+    entries_.push_back(std::make_shared<const OutboxEntry>(std::move(entry)));
     return saved;
 }
 
 void Outbox::removeThrough(std::int64_t seq) {
-    while (!entries_.empty() && entries_.front().seq <= seq) entries_.pop_front();
+    std::int64_t first = 0, last = 0;
+    while (!entries_.empty() && entries_.front()->seq <= seq) {
+        if (!first) first = entries_.front()->seq;
+        last = entries_.front()->seq;
+        entries_.pop_front();
+    }
     if (!db_) return;
     // A removal that never reaches the file only means the entries are sent again next run, where
-    // their receipts make the store skip them.
-    std::lock_guard lock(mutex_);
-    removeThrough_ = std::max(removeThrough_, seq);
+    // their receipts make the store skip them. Handed to the mover at the next poll: no lock here.
+    askRemove_ = std::max(askRemove_, seq);
+    if (first) {
+        const ReceiptRange range{first, last, wallNow()};
+        receipts_.push_back(range);
+        askReceipts_.push_back(range);
+    }
+}
+
+void Outbox::handOver() {
+    removeThrough_ = std::max(removeThrough_, askRemove_);
+    newReceipts_.insert(newReceipts_.end(), askReceipts_.begin(), askReceipts_.end());
+    askReceipts_.clear();
+    prunedThrough_ = std::max(prunedThrough_, askPruned_);
+}
+
+std::int64_t Outbox::wallNow() const {
+    if (options_.wallClock) return options_.wallClock();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<Outbox::ReceiptRange> Outbox::receiptsToPrune(std::int64_t removedBefore, std::size_t most) {
+    if (!db_ || receipts_.empty() || most == 0) return std::nullopt;
+    ReceiptRange r = receipts_.front();
+    // Only once the removal is in the file: before that a kill would send the entries again.
+    if (r.last > committed_.load(std::memory_order_acquire) || r.removedAt > removedBefore) return std::nullopt;
+    r.last = std::min<std::int64_t>(r.last, r.first + static_cast<std::int64_t>(most) - 1);
+    return r;
+}
+
+void Outbox::receiptsPruned(std::int64_t through) {
+    while (!receipts_.empty() && receipts_.front().first <= through) {
+        if (receipts_.front().last > through) {
+            receipts_.front().first = through + 1;
+            break;
+        }
+        receipts_.pop_front();
+    }
+    askPruned_ = std::max(askPruned_, through);
 }
 
 void Outbox::poll() {
-    if (!mover_.joinable()) return;
+    if (!mover_.joinable() && !inline_) return;
     std::string failure;
-    bool work = false;
+    bool work = false, urgent = false;
     {
-        std::lock_guard lock(mutex_);
+        // Not waiting for the mover (a thread preempted while it holds the lock would stall the
+        // frame): when it is busy, what this frame asked for goes with the next one.
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        if (!lock.owns_lock()) return;
+        handOver();
+        work = !pending_.empty() || !newReceipts_.empty() || removeThrough_ > removed_ ||
+               prunedThrough_ > prunedCommitted_ ||
+               (journal_ && (sizes_[current_] > 0 || !otherEmpty_ || wantsTouch(current_)));
+        if (work && inline_) pass(lock);
+        // Waking a thread can cost the waker its processor for a while on a busy device, so the
+        // frame wakes the mover only when the journal needs room; records (durable already) and
+        // removals wait for its own look, at most 250 ms later.
+        urgent = !inline_ && (!pending_.empty() ||
+                              (journal_ && (wantsTouch(current_) || sizes_[current_] * 2 > capacity_[current_])));
         failure = std::exchange(failure_, {});
-        work = !pending_.empty() || removeThrough_ > removed_ || (journal_ && (sizes_[current_] > 0 || !otherEmpty_));
     }
-    if (work) wake_.notify_one();
+    if (urgent) wake_.notify_one();
     if (!failure.empty())
         log_.error("store: cannot copy posts into the outbox " + file_.string() + " (" + failure +
                    "); they stay in its journal and are tried again");
 }
 
 bool Outbox::flush(double seconds) {
-    if (!mover_.joinable()) return db_ != nullptr;
+    if (!mover_.joinable() && !inline_) return db_ != nullptr;
     std::unique_lock lock(mutex_);
+    handOver();
     const std::uint64_t generation = ++asked_;
+    if (inline_) {
+        pass(lock);
+        return done_ >= generation;
+    }
     wake_.notify_one();
     return moved_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done_ >= generation; });
 }
 
 void Outbox::moverLoop() {
-    const auto paths = journal::files(file_);
-    std::vector<Pending> carry;  // handed over, not yet committed
-    bool failing = false;
     std::unique_lock lock(mutex_);
     while (true) {
         const auto idle = [&] {
-            return pending_.empty() && carry.empty() && removeThrough_ <= removed_ &&
-                   (!journal_ || (sizes_[current_] == 0 && otherEmpty_));
+            return pending_.empty() && carry_.empty() && newReceipts_.empty() &&
+                   removeThrough_ <= removed_ && prunedThrough_ <= prunedCommitted_ &&
+                   (!journal_ || (sizes_[current_] == 0 && otherEmpty_ && !wantsTouch(current_)));
         };
-        if (failing)
+        if (failing_)
             wake_.wait_for(lock, std::chrono::milliseconds(250), [&] { return stop_; });
         else
-            wake_.wait_for(lock, std::chrono::milliseconds(250), [&] { return stop_ || asked_ > done_ || !idle(); });
-        if (stop_ && (idle() || failing)) return;
-        const std::uint64_t generation = asked_;
-        std::vector<Pending> handed;
-        handed.swap(pending_);
-        const std::int64_t target = removeThrough_;
-        // Appends go on in the other file, so the one taken can be read here and emptied after the
-        // commit.
-        if (journal_ && otherEmpty_ && sizes_[current_] > 0) {
-            current_ ^= 1;
-            otherEmpty_ = false;
-        }
-        const int taken = current_ ^ 1;  // not written by appends while the lock is free
-        const bool readTaken = journal_ && !otherEmpty_;
-        const std::int64_t removedBefore = removed_;
-        lock.unlock();
-
-        for (Pending& p : handed) carry.push_back(std::move(p));
-        handed.clear();
-        std::string error;
-        journal::Contents contents;
-        if (readTaken) {
-            contents = journal::read(paths[taken]);
-            if (contents.state != journal::Contents::State::Clean)
-                error = "its journal " + paths[taken].string() + " changed under it (" + contents.problem + ")";
-        }
-        bool ok = true;
-        if (!carry.empty() || !contents.records.empty() || target > removedBefore) {
-            std::vector<std::pair<std::int64_t, std::string_view>> rows;
-            rows.reserve(carry.size() + contents.records.size());
-            for (const journal::Record& r : contents.records) rows.emplace_back(r.seq, r.body);
-            for (const Pending& p : carry) rows.emplace_back(p.seq, bodyOfRecord(p.record));
-            ok = insertAndRemove(db_, rows, target > removedBefore ? target : 0, error);
-        }
-        // Every record of the file taken is committed now; one that read wrong is kept for the
-        // next run's replay, which moves it aside.
-        bool emptied = false;
-        if (ok && readTaken && error.empty()) {
-            emptied = ::ftruncate(fds_[taken], 0) == 0;
-            if (!emptied) error = std::string("cannot empty its journal: ") + std::strerror(errno);
-        }
-        if (ok) carry.clear();
-
-        lock.lock();
-        if (ok) {
-            removed_ = std::max(removed_, target);
-            if (emptied) {
-                sizes_[taken] = 0;
-                otherEmpty_ = true;
-            }
-            done_ = generation;
-            if (!error.empty() && !failing) failure_ = error;
-            failing = !error.empty();
-        } else {
-            // Once per outage.
-            if (!failing) failure_ = error;
-            failing = true;
-        }
-        moved_.notify_all();
+            wake_.wait_for(lock, std::chrono::milliseconds(250),
+                           [&] { return stop_ || asked_ > done_ || lowAsked_ || !idle(); });
+        if (stop_ && (idle() || failing_)) return;
+        pass(lock);
     }
+}
+
+bool Outbox::emptyJournalFile(int file, std::string& error) {
+    // Truncated, not overwritten: a kill in between leaves an empty file or the old one whole,
+    // never half of it. The blocks are taken again and the first pages touched for the appends.
+    const off_t size = static_cast<off_t>(capacity_[file]);
+    if (::ftruncate(fds_[file], 0) != 0 || ::ftruncate(fds_[file], size) != 0 ||
+        (::fallocate(fds_[file], 0, 0, size) != 0 && errno != EOPNOTSUPP)) {
+        error = std::string("cannot empty its journal: ") + std::strerror(errno);
+        return false;
+    }
+    touch(file, 0, std::min(capacity_[file], window_));
+    return true;
+}
+
+void Outbox::pass(std::unique_lock<std::mutex>& lock) {
+    const auto paths = journal::files(file_);
+    const std::uint64_t generation = asked_;
+    std::vector<Pending> handed;
+    handed.swap(pending_);
+    const std::int64_t target = removeThrough_;
+    std::vector<ReceiptRange> receipts;
+    receipts.swap(newReceipts_);
+    const std::int64_t pruned = prunedThrough_;
+    const std::int64_t prunedBefore = prunedCommitted_;
+    // Appends go on in the other file, so the one taken can be read here and emptied after the
+    // commit.
+    if (journal_ && otherEmpty_ && sizes_[current_] > 0 && ready_[current_ ^ 1] > 0) {
+        current_ ^= 1;
+        otherEmpty_ = false;
+    }
+    const int taken = current_ ^ 1;  // not stored into by appends while the lock is free
+    const bool readTaken = journal_ && !otherEmpty_;
+    const std::size_t takenBytes = sizes_[taken];
+    const int appending = current_;
+    const std::size_t touchFrom = ready_[appending];
+    const std::size_t touchTo = journal_ ? std::min(capacity_[appending], sizes_[appending] + window_) : 0;
+    lowAsked_ = false;
+    const std::int64_t removedBefore = removed_;
+    lock.unlock();
+
+    for (Pending& p : handed) carry_.push_back(std::move(p));
+    handed.clear();
+    std::string error;
+    journal::Contents contents;
+    if (readTaken) {
+        contents = journal::parse(maps_[taken], takenBytes);
+        if (contents.state != journal::Contents::State::Clean)
+            error = "its journal " + paths[taken].string() + " changed under it (" + contents.problem + ")";
+    }
+    bool ok = true;
+    Bookkeeping book{target > removedBefore ? target : 0, receipts, pruned > prunedBefore ? pruned : 0};
+    if (!carry_.empty() || !contents.records.empty() || book.removeThrough > 0 || book.prunedThrough > 0) {
+        std::vector<std::pair<std::int64_t, std::string_view>> rows;
+        rows.reserve(carry_.size() + contents.records.size());
+        for (const journal::Record& r : contents.records) rows.emplace_back(r.seq, r.body);
+        for (const Pending& p : carry_) rows.emplace_back(p.seq, bodyOfRecord(p.record));
+        ok = insertAndRemove(db_, rows, book, error);
+    }
+    // Every record of the file taken is committed now; one that read wrong is kept for the next
+    // run's replay, which moves it aside.
+    const bool emptied = ok && readTaken && error.empty() && emptyJournalFile(taken, error);
+    if (ok) carry_.clear();
+    if (touchTo > touchFrom) touch(appending, touchFrom, touchTo);
+
+    lock.lock();
+    if (touchTo > ready_[appending]) ready_[appending] = touchTo;
+    if (ok) {
+        removed_ = std::max(removed_, target);
+        committed_.store(removed_, std::memory_order_release);
+        prunedCommitted_ = std::max(prunedCommitted_, pruned);
+        if (emptied) {
+            sizes_[taken] = 0;
+            ready_[taken] = std::min(capacity_[taken], window_);
+            otherEmpty_ = true;
+        }
+        done_ = generation;
+        if (!error.empty() && !failing_) failure_ = error;
+        failing_ = !error.empty();
+    } else {
+        // Once per outage; the ranges are tried again with the next pass.
+        newReceipts_.insert(newReceipts_.begin(), receipts.begin(), receipts.end());
+        if (!failing_) failure_ = error;
+        failing_ = true;
+    }
+    moved_.notify_all();
 }
 
 }  // namespace store

@@ -1,6 +1,7 @@
 #include "platform/store/StoreClient.h"
 
 #include <algorithm>
+#include <map>
 
 namespace store {
 
@@ -12,7 +13,7 @@ struct TransactionRun {
 };
 
 StoreClient::StoreClient(std::filesystem::path outboxFile, engine::Log& log, Options options)
-    : log_(log), options_(options), outbox_(std::move(outboxFile), log), self_(std::make_shared<StoreClient*>(this)) {
+    : log_(log), options_(options), outbox_(std::move(outboxFile), log, options_.outbox), self_(std::make_shared<StoreClient*>(this)) {
     options_.maxWritesPerCommit = std::clamp<std::size_t>(options_.maxWritesPerCommit, 2, kMaxWritesPerCommit);
 }
 
@@ -40,40 +41,99 @@ void StoreClient::step(double now) {
     outbox_.poll();
 }
 
+namespace {
+
+// Folds a pure increment (a merge of nothing, increments only) into the commit's earlier one of the
+// same document, summing the steps per field: a commit is applied all or none, and increments of
+// one document commute, so the counts are the same with far fewer writes for the service to apply
+// (a batch of one event's posts is one write). Any other write to a document ends its fold, so
+// a set in between keeps its place.
+class Coalescer {
+public:
+    explicit Coalescer(std::vector<Write>& out) : out_(out) {}
+    void add(const Write& w) {
+        const bool pure = !w.remove && w.precondition.kind == Precondition::Kind::None && w.fields.is_object() &&
+                          w.fields.empty() && w.mask && w.mask->empty();
+        const auto key = std::make_pair(w.document.collection, w.document.id);
+        auto open = open_.find(key);
+        if (!pure) {
+            if (open != open_.end()) open_.erase(open);
+            out_.push_back(w);
+            return;
+        }
+        if (open == open_.end()) {
+            open_.emplace(key, out_.size());
+            out_.push_back(w);
+            return;
+        }
+        Write& into = out_[open->second];
+        for (const Increment& inc : w.increments) {
+            auto same = std::find_if(into.increments.begin(), into.increments.end(),
+                                     [&](const Increment& i) { return i.field == inc.field; });
+            std::int64_t sum = 0;
+            // A sum past the int64 range stays two steps, as the service would apply them.
+            if (same == into.increments.end() || __builtin_add_overflow(same->by, inc.by, &sum))
+                into.increments.push_back(inc);
+            else
+                same->by = sum;
+        }
+    }
+
+private:
+    std::vector<Write>& out_;
+    std::map<std::pair<std::string, std::string>, std::size_t> open_;
+};
+
+}  // namespace
+
 void StoreClient::send(double now) {
     sentAt_ = now;
-    std::vector<OutboxEntry> batch;
-    std::vector<Write> writes;
-    for (const OutboxEntry& entry : outbox_.entries()) {
-        const std::size_t need = entry.writes.size() + 1;  // its writes and its receipt
-        const bool single = entry.seq <= singlesThrough_;
-        if (!batch.empty() && (single || writes.size() + need > options_.maxWritesPerCommit)) break;
+    // The batch is the queue's front, held (not copied): its writes and receipts are made, and
+    // the request encoded, where the backend works.
+    std::vector<Outbox::Entry> batch;
+    std::size_t writes = 0;
+    for (const Outbox::Entry& entry : outbox_.entries()) {
+        const std::size_t need = entry->writes.size() + 1;  // its writes and its receipt
+        const bool single = entry->seq <= singlesThrough_;
+        if (!batch.empty() && (single || writes + need > options_.maxWritesPerCommit)) break;
         if (need > options_.maxWritesPerCommit) {
             // Can never be committed; found before anything else of this commit, so dropped alone.
-            const Status status = Status::error(Code::InvalidArgument, "an entry of " + std::to_string(entry.writes.size()) +
+            const Status status = Status::error(Code::InvalidArgument, "an entry of " + std::to_string(entry->writes.size()) +
                                                                            " writes does not fit in one commit");
             finished({entry}, status);
             return;
         }
-        writes.insert(writes.end(), entry.writes.begin(), entry.writes.end());
-        writes.push_back(Write::set({kReceiptCollection, entry.id}, Fields::object()).require(Precondition::missing()));
+        writes += need;
         batch.push_back(entry);
         if (single) break;
     }
-    if (batch.empty()) return;
+    if (batch.empty()) {
+        prune();
+        return;
+    }
     inFlight_ = true;
+    auto make = [batch, writes] {
+        std::vector<Write> out;
+        out.reserve(writes);
+        Coalescer counters(out);
+        for (const Outbox::Entry& entry : batch) {
+            for (const Write& w : entry->writes) counters.add(w);
+            out.push_back(Write::set({kReceiptCollection, entry->id}, Fields::object()).require(Precondition::missing()));
+        }
+        return out;
+    };
     std::weak_ptr<StoreClient*> cell = self_;
-    backend_->commit(std::move(writes), [cell, batch = std::move(batch)](const Status& status) {
-        if (auto self = cell.lock()) (*self)->finished(batch, status);
+    backend_->commitMade(std::move(make), [cell, batch = std::move(batch)](const Status& status) mutable {
+        if (auto self = cell.lock()) (*self)->finished(std::move(batch), status);
     });
 }
 
-void StoreClient::finished(const std::vector<OutboxEntry>& batch, const Status& status) {
+void StoreClient::finished(std::vector<Outbox::Entry> batch, const Status& status) {
     inFlight_ = false;
     auto done = [&](const Status& outcome) {
-        outbox_.removeThrough(batch.back().seq);
-        for (const OutboxEntry& entry : batch)
-            if (sent_) sent_(entry, outcome);
+        outbox_.removeThrough(batch.back()->seq);
+        for (const Outbox::Entry& entry : batch)
+            if (sent_) sent_(*entry, outcome);
     };
     if (status.ok()) {
         if (failures_ > 0)
@@ -102,7 +162,7 @@ void StoreClient::finished(const std::vector<OutboxEntry>& batch, const Status& 
         return;
     }
     if (batch.size() > 1) {
-        singlesThrough_ = batch.back().seq;
+        singlesThrough_ = batch.back()->seq;
         return;
     }
     failures_ = 0;
@@ -113,10 +173,42 @@ void StoreClient::finished(const std::vector<OutboxEntry>& batch, const Status& 
         done(Status{});
         return;
     }
-    const std::string target = batch.front().writes.empty() ? "(nothing)" : batch.front().writes.front().document.text();
+    const std::string target = batch.front()->writes.empty() ? "(nothing)" : batch.front()->writes.front().document.text();
     log_.error("store: a queued write to " + target + " was refused by " + backend_->describe() + " (" +
                codeName(status.code) + ": " + status.message + ") and is dropped");
     done(status);
+}
+
+void StoreClient::prune() {
+    if (pruneStopped_) return;
+    const auto range = outbox_.receiptsToPrune(outbox_.wallNow() - options_.receiptLifetime, options_.maxWritesPerCommit);
+    if (!range) return;
+    inFlight_ = true;
+    const std::string prefix = outbox_.origin() + "-";
+    auto make = [prefix, first = range->first, last = range->last] {
+        std::vector<Write> out;
+        out.reserve(static_cast<std::size_t>(last - first + 1));
+        for (std::int64_t seq = first; seq <= last; ++seq)
+            out.push_back(Write::deletion({kReceiptCollection, prefix + std::to_string(seq)}));
+        return out;
+    };
+    std::weak_ptr<StoreClient*> cell = self_;
+    backend_->commitMade(std::move(make), [cell, last = range->last](const Status& status) {
+        auto self = cell.lock();
+        if (!self) return;
+        StoreClient* c = *self;
+        c->inFlight_ = false;
+        if (status.ok()) {
+            c->outbox_.receiptsPruned(last);
+        } else if (status.transient()) {
+            c->retryAt_ = c->sentAt_ + c->options_.firstBackoff;  // the queue's own outages say it
+        } else {
+            // Receipts left in place cost room, never a count: stop trying for this run.
+            c->pruneStopped_ = true;
+            c->log_.error("store: " + c->backend_->describe() + " refused to delete old outbox receipts (" +
+                          codeName(status.code) + ": " + status.message + "); they stay");
+        }
+    });
 }
 
 void StoreClient::transaction(const DocumentPath& path, Decide decide, std::function<void(const Status&)> done) {

@@ -1,12 +1,15 @@
 #pragma once
 // The document-store client: a backend (null until it is ready), the durable outbox in front of it,
-// and transactions. Everything runs on the main thread but the outbox's file work (Outbox.h);
+// and transactions. Everything runs on the main thread but the outbox's file work (Outbox.h) and
+// the making of commits (DocumentStore::commitMade);
 // `step(now)` is called once per frame with the engine's real time and does a bounded amount of work.
 //
-// Queued writes. `enqueue` appends an entry to the outbox durably before it returns (one write to
-// its journal, Outbox.h) and the drain sends the entries in order, one commit in flight at a time,
-// as many entries per commit as fit in kMaxWritesPerCommit. A transient failure sends the same commit again after a back-off (1 s,
-// doubling, at most 60 s of real time); a permanent one ends that entry with one error in the log.
+// Queued writes. `enqueue` appends an entry to the outbox durably before it returns (a record
+// stored into its mapped journal, Outbox.h) and the drain sends the entries in order, one commit in
+// flight at a time, as many entries per commit as fit in kMaxWritesPerCommit; the commit's writes
+// are made where the backend works (`commitMade`), with one document's counters folded into one.
+// A transient failure sends the same commit again after a back-off (1 s, doubling, at most 60 s
+// of real time); a permanent one ends that entry with one error in the log.
 //
 // No entry counts twice. Each commit also creates, for each of its entries, a receipt document
 // ("Outbox Receipts"/<entry id>) with a must-not-exist precondition. A commit whose answer was lost
@@ -16,6 +19,15 @@
 // error is sent again one entry at a time, which tells the applied entries from the faulty one;
 // the first single that is applied afresh ends that, as nothing after it was ever sent.
 // Entries therefore carry no precondition of their own.
+//
+// Receipts are deleted once they can't matter, with nothing else to send: an hour (wall time,
+// Options::receiptLifetime) after their entries' removal reached the outbox's file. A receipt
+// guards against a resend of its entry, and from the moment that removal is in the file the
+// entry is never sent again by this outbox (it is not in the file, and a killed run's journal
+// records at or below the file's counter are not replayed); what could still arrive is a request
+// sent before the answer that ended the entry, and the service gives up on one within a minute
+// (our own timeout is 30 s). The hour covers that sixty times over; the ranges to prune are kept
+// in the file, so a run that ends sooner leaves them to the next one.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,6 +51,9 @@ public:
         double maxBackoff = 60;
         std::size_t maxWritesPerCommit = kMaxWritesPerCommit;
         int transactionAttempts = 5;
+        Outbox::Options outbox;
+        // Wall seconds after an entry's removal when its receipt is deleted (see the header).
+        std::int64_t receiptLifetime = 3600;
     };
 
     StoreClient(std::filesystem::path outboxFile, engine::Log& log) : StoreClient(std::move(outboxFile), log, Options{}) {}
@@ -73,8 +88,10 @@ public:
 
 private:
     void send(double now);
-    void finished(const std::vector<OutboxEntry>& batch, const Status& status);
+    void finished(std::vector<Outbox::Entry> batch, const Status& status);
     void attempt(std::shared_ptr<struct TransactionRun> run);
+    // With nothing to send: deletes the oldest receipts that are past their lifetime.
+    void prune();
 
     engine::Log& log_;
     Options options_;
@@ -89,6 +106,7 @@ private:
     int failures_ = 0;
     // Entries up to this sequence number go one per commit (see the header comment).
     std::int64_t singlesThrough_ = 0;
+    bool pruneStopped_ = false;
     // Alive while the client is: callbacks from a backend that outlives a step see it gone.
     std::shared_ptr<StoreClient*> self_;
 };
