@@ -179,7 +179,12 @@ TEST_F(DocumentStoreTest, TwoClientsRacingOnOneDocumentNeverTakeTheSameKey) {
     }
     EXPECT_TRUE(aDone.ok()) << aDone.message;
     EXPECT_TRUE(bDone.ok()) << bDone.message;
-    EXPECT_EQ(readNow(registry).fields, (json{{"1", "LevelSelect"}, {"2", "LevelFail"}}));
+    // Each store commits on its own thread, so which device wins the race isn't fixed: only that
+    // the two names took the two numbers.
+    const json fields = readNow(registry).fields;
+    EXPECT_TRUE(fields == (json{{"1", "LevelSelect"}, {"2", "LevelFail"}}) ||
+                fields == (json{{"1", "LevelFail"}, {"2", "LevelSelect"}}))
+        << fields.dump();
 }
 
 }  // namespace
