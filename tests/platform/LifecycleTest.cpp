@@ -183,6 +183,32 @@ TEST_F(Lifecycle, WorldTransformFollowsParent) {
     EXPECT_NEAR(c->transform().eulerAngles().y, 90, 1e-3);
 }
 
+// rotation() and lossyScale() compose their own parts of the chain; they must agree with the
+// full pose transformPoint uses, on chains shallow and deeper than the walk keeps on its stack.
+TEST_F(Lifecycle, WorldRotationAndScaleAgreeWithTheWorldPoseAtAnyDepth) {
+    World& w = t.engine().world();
+    for (int depth : {1, 2, 5, 32, 33, 70}) {
+        GameObject* o = nullptr;
+        for (int i = 0; i < depth; ++i) {
+            o = w.createObject("N", o);
+            o->transform().setLocalPosition({1, 0, 0});
+            // Alternating axes: the rotations don't commute, so the order of composing shows.
+            o->transform().setLocalEulerAngles(i % 2 ? Vec3{0, 0, 7} : Vec3{11, 0, 0});
+            const Vec3 scales[] = {{2, 1, 0.5f}, {0.5f, 1, 2}, {1, 1, 1}};
+            o->transform().setLocalScale(scales[i % 3]);
+        }
+        const Transform& tr = o->transform();
+        EXPECT_EQ(tr.lossyScale().x, depth % 3 == 1 ? 2.0f : 1.0f) << depth;
+        EXPECT_EQ(tr.lossyScale().z, depth % 3 == 1 ? 0.5f : 1.0f) << depth;
+        const Vec3 v{0.3f, -0.2f, 0.7f};
+        const Vec3 expected = tr.transformPoint(v) - tr.position();
+        const Vec3 got = tr.rotation().rotate(v.scaled(tr.lossyScale()));
+        EXPECT_NEAR(got.x, expected.x, 1e-4) << depth;
+        EXPECT_NEAR(got.y, expected.y, 1e-4) << depth;
+        EXPECT_NEAR(got.z, expected.z, 1e-4) << depth;
+    }
+}
+
 TEST_F(Lifecycle, QuitIsDeliveredOnce) {
     t.engine().world().createObject("Q")->addComponent<LifecycleProbe>();
     log.clear();

@@ -1,5 +1,8 @@
 #include "platform/core/GameObject.h"
 
+#include <array>
+#include <vector>
+
 #include "platform/core/Context.h"
 #include "platform/core/Scene.h"
 
@@ -7,15 +10,39 @@ namespace engine {
 
 // --- Transform ---
 
+namespace {
+// The parent chain of an object's transform: [0] is its own, [size() - 1] the root's. Walked many
+// times a frame, so it sits on the stack unless the tree is unusually deep.
+class ParentChain {
+public:
+    explicit ParentChain(const GameObject& object) {
+        for (const GameObject* o = &object; o; o = o->parent()) {
+            if (size_ < kOnStack) near_[size_] = &o->transform();
+            else far_.push_back(&o->transform());
+            ++size_;
+        }
+    }
+    std::size_t size() const { return size_; }
+    const Transform& operator[](std::size_t i) const { return i < kOnStack ? *near_[i] : *far_[i - kOnStack]; }
+
+private:
+    static constexpr std::size_t kOnStack = 32;
+    std::array<const Transform*, kOnStack> near_{};
+    std::vector<const Transform*> far_;
+    std::size_t size_ = 0;
+};
+}  // namespace
+
 // The world pose of an object, composed from the root down in one walk of the parent chain (no
 // recursion, linear in the depth). The operations are those of applying each parent's
-// transformPoint in turn, in the same order.
+// transformPoint in turn, in the same order. rotation() and lossyScale() compose only their own
+// part, with the same operations in the same order, so they equal worldPose()'s to the bit.
 Transform::WorldPose Transform::worldPose() const {
-    std::vector<const Transform*> chain;  // this, its parent, ..., the root
-    for (const GameObject* o = &owner_; o; o = o->parent()) chain.push_back(&o->transform());
-    WorldPose w{chain.back()->localPosition_, chain.back()->localRotation_, chain.back()->localScale_};
-    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
-        const Transform& t = **it;
+    const ParentChain chain(owner_);
+    const Transform& root = chain[chain.size() - 1];
+    WorldPose w{root.localPosition_, root.localRotation_, root.localScale_};
+    for (std::size_t i = chain.size() - 1; i-- > 0;) {
+        const Transform& t = chain[i];
         w.position = w.position + w.rotation.rotate(t.localPosition_.scaled(w.scale));
         w.rotation = w.rotation * t.localRotation_;
         w.scale = w.scale.scaled(t.localScale_);
@@ -30,14 +57,24 @@ void Transform::setPosition(Vec3 world) {
     localPosition_ = p ? p->transform().inverseTransformPoint(world) : world;
 }
 
-Quat Transform::rotation() const { return worldPose().rotation; }
+Quat Transform::rotation() const {
+    const ParentChain chain(owner_);
+    Quat r = chain[chain.size() - 1].localRotation_;
+    for (std::size_t i = chain.size() - 1; i-- > 0;) r = r * chain[i].localRotation_;
+    return r;
+}
 
 void Transform::setRotation(Quat world) {
     const GameObject* p = owner_.parent();
     localRotation_ = p ? p->transform().rotation().inverse() * world : world;
 }
 
-Vec3 Transform::lossyScale() const { return worldPose().scale; }
+Vec3 Transform::lossyScale() const {
+    const ParentChain chain(owner_);
+    Vec3 s = chain[chain.size() - 1].localScale_;
+    for (std::size_t i = chain.size() - 1; i-- > 0;) s = s.scaled(chain[i].localScale_);
+    return s;
+}
 
 Vec3 Transform::transformPoint(Vec3 local) const {
     WorldPose w = worldPose();

@@ -226,8 +226,7 @@ bool isTriggerObject(const btCollisionObject* o) {
 // The collider's world pose: its object's, moved by the scaled centre.
 Pose worldPose(const Collider& c) {
     const Transform& t = c.transform();
-    Quat r = t.rotation();
-    return {t.position() + r.rotate(c.center.scaled(t.lossyScale())), r};
+    return {t.transformPoint(c.center), t.rotation()};
 }
 
 // The collider's pose in its body's frame, from local transforms only, so that it does not
