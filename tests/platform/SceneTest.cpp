@@ -304,6 +304,30 @@ TEST_F(Scenes, TemplateCyclesFailWithTheFileAndTheChainAndLeaveTheLoaderUsable) 
     EXPECT_TRUE(t.engine().loader().loadSceneText(R"({"objects": [ {"template": "Enemy"} ]})", "ok.json", scene).ok());
 }
 
+// The loader keeps a file's parsed form between loads: a file whose text changed must load as
+// it is now, never as it was.
+TEST_F(Scenes, ReloadingAFileBuildsItsCurrentText) {
+    const char* texts[] = {
+        R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "count": 1} ]} ]})",
+        R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "count": 1} ]} ]})",
+        R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "count": 2} ]} ]})",
+        R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "count": 2} )",
+        R"({"objects": [ {"name": "A", "components": [ {"type": "Linker", "count": 3} ]} ]})",
+    };
+    const int expected[] = {1, 1, 2, 0, 3};  // 0: the broken text fails
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        Scene scene("test");
+        LoadResult r = t.engine().loader().loadSceneText(texts[i], "same.json", scene);
+        if (expected[i] == 0) {
+            EXPECT_NE(r.error.find("same.json: not valid JSON"), std::string::npos) << r.error;
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << r.error;
+        ASSERT_EQ(r.roots.size(), 1u);
+        EXPECT_EQ(r.roots[0]->getComponent<Linker>()->count, expected[i]) << texts[i];
+    }
+}
+
 TEST_F(Scenes, BadDataThroughTheSceneManagerIsLoggedAndTheOpenSceneStays) {
     ASSERT_TRUE(sm.openNow("Other"));
     const struct {

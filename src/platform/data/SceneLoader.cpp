@@ -204,16 +204,10 @@ std::string describe(const std::string& file, const std::vector<std::string>& wh
     return file + ": " + (at.empty() ? "" : at + ": ") + reason;
 }
 
-// Parses and builds; on failure `scene` may hold partial objects, which the caller discards.
-LoadResult build(World& world, Resources& resources, SceneLoader& loader, std::string_view text,
+// Builds from a parsed file; on failure `scene` may hold partial objects, which the caller discards.
+LoadResult build(World& world, Resources& resources, SceneLoader& loader, const Json& json,
                  const std::string& label, Scene& scene, const char* rootKey, int baseDepth) {
     LoadResult result;
-    Json json;
-    std::string why;
-    if (!parseJsonText(text, json, why)) {
-        result.error = label + ": " + why;
-        return result;
-    }
     FileLoad load(world, resources, loader, scene, baseDepth);
     try {
         if (!json.is_object()) throwExpected("an object at the top", json);
@@ -248,7 +242,18 @@ LoadResult SceneLoader::loadScene(const std::filesystem::path& file, Scene& scen
 }
 
 LoadResult SceneLoader::loadSceneText(std::string_view text, const std::string& fileLabel, Scene& scene) {
-    return build(world_, resources_, *this, text, fileLabel, scene, "objects", 0);
+    std::string why;
+    const std::shared_ptr<const Json> json = parsed(text, fileLabel, why);
+    if (!json) return {{}, fileLabel + ": " + why};
+    return build(world_, resources_, *this, *json, fileLabel, scene, "objects", 0);
+}
+
+std::shared_ptr<const Json> SceneLoader::parsed(std::string_view text, const std::string& label, std::string& error) {
+    if (auto it = parsed_.find(label); it != parsed_.end() && it->second.text == text) return it->second.json;
+    auto json = std::make_shared<Json>();
+    if (!parseJsonText(text, *json, error)) return nullptr;
+    parsed_[label] = {std::string(text), json};
+    return json;
 }
 
 GameObject* SceneLoader::prototype(std::string_view name, std::string* error) { return prototype(name, 0, error); }
@@ -290,7 +295,12 @@ GameObject* SceneLoader::prototype(std::string_view name, int baseDepth, std::st
         std::vector<std::string>& chain;
         ~Loading() { chain.pop_back(); }
     } loading{loadingTemplates_};
-    LoadResult r = build(world_, resources_, *this, text, file.string(), staging, "object", baseDepth);
+    const std::shared_ptr<const Json> json = parsed(text, file.string(), why);
+    if (!json) {
+        if (error) *error = file.string() + ": " + why;
+        return nullptr;
+    }
+    LoadResult r = build(world_, resources_, *this, *json, file.string(), staging, "object", baseDepth);
     if (!r.ok()) {
         if (error) *error = r.error;
         return nullptr;  // the staging scene and its partial objects go away here

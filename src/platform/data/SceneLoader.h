@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Registry.h"
@@ -53,9 +54,19 @@ public:
     GameObject* prototype(std::string_view name, int baseDepth, std::string* error);
 
 private:
+    // The parsed form of a file's text. Levels reload the same scenes, so each file's last parse
+    // is kept with the text it came from; a file whose text changed is parsed again.
+    std::shared_ptr<const Json> parsed(std::string_view text, const std::string& label, std::string& error);
+
+    struct ParsedFile {
+        std::string text;
+        std::shared_ptr<const Json> json;
+    };
+
     World& world_;
     Resources& resources_;
     std::vector<std::string> loadingTemplates_;  // templates being loaded, outermost first
+    std::unordered_map<std::string, ParsedFile> parsed_;  // by file label
 };
 
 // Reads the fields of an asset file's JSON into an asset object. Throws LoadError.
