@@ -27,10 +27,27 @@ struct Quat {
 
     static Quat fromEuler(Vec3 degrees);
     Vec3 toEuler() const;
-    Quat operator*(Quat o) const;
-    Vec3 rotate(Vec3 v) const;
+    // These two are defined here, inline: world poses call them for every parent of every object,
+    // many times a frame.
+    constexpr Quat operator*(Quat o) const {
+        return {w * o.x + x * o.w + y * o.z - z * o.y,
+                w * o.y - x * o.z + y * o.w + z * o.x,
+                w * o.z + x * o.y - y * o.x + z * o.w,
+                w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    constexpr Vec3 rotate(Vec3 v) const {
+        // v' = q v q^-1, written out.
+        const Vec3 u{x, y, z};
+        const Vec3 t = cross(u, v) * 2.0f;
+        return v + t * w + cross(u, t);
+    }
     Quat inverse() const { return {-x, -y, -z, w}; }
     constexpr bool operator==(const Quat&) const = default;
+
+private:
+    static constexpr Vec3 cross(Vec3 a, Vec3 b) {
+        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
 };
 
 struct Color {
