@@ -43,7 +43,7 @@
 #include "characters/CharacterSpawner.h"
 #include "levelplay/GameController.h"
 #include "levelplay/MapLiveNavigationSystem.h"
-#include "levelplay/TargetTrigger.h"
+#include "levelplay/triggers/TargetTrigger.h"
 #include "platform/animation/Animator.h"
 #include "platform/widgets/Button.h"
 #include "platform/navigation/PlayerMover.h"

@@ -5,7 +5,7 @@
 #include "cameras/CameraAngleMovement.h"
 #include "characters/SchoolGuardsHandler.h"
 #include "levelplay/GameController.h"
-#include "levelplay/MultiFunctionHandler.h"
+#include "levelplay/triggers/MultiFunctionHandler.h"
 #include "minigames/DialogeHandler.h"
 #include "minigames/SoundsHandler.h"
 #include "platform/core/GameObject.h"

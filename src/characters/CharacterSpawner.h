@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "levelplay/AnimationHandlerOnStart.h"
+#include "levelplay/openings/AnimationHandlerOnStart.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/core/Component.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "levelplay/AnimationHandlerOnStart.h"
-#include "levelplay/AnimationSequenceDefiner.h"  // AnimationTypes (a step), AnimationDefiner (a place's marker)
+#include "levelplay/openings/AnimationHandlerOnStart.h"
+#include "levelplay/openings/AnimationSequenceDefiner.h"  // AnimationTypes (a step), AnimationDefiner (a place's marker)
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "characters/PlayerFightController.h"
-#include "levelplay/BlackOutFadeInOut.h"
+#include "levelplay/openings/BlackOutFadeInOut.h"
 #include "levelplay/CountDown.h"
 #include "levelplay/GameController.h"
 #include "platform/animation/Animator.h"

@@ -1,6 +1,6 @@
 #include "levelplay/TimedObjectHandler.h"
 
-#include "levelplay/BlackOutFadeInOut.h"
+#include "levelplay/openings/BlackOutFadeInOut.h"
 
 void ObjectsWithTime::bind(engine::RecordBuilder<ObjectsWithTime>& b) {
     b.field("time", &ObjectsWithTime::time)

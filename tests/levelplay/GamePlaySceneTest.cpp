@@ -4,7 +4,7 @@
 
 #include "levelplay/GameController.h"
 #include "levelplay/MapLiveNavigationSystem.h"
-#include "levelplay/TargetTrigger.h"
+#include "levelplay/triggers/TargetTrigger.h"
 #include "platform/camera/FreeLookCamera.h"
 #include "platform/widgets/Button.h"
 #include "platform/navigation/PlayerMover.h"

@@ -2,10 +2,10 @@
 // spot, and the black-out fade.
 #include <gtest/gtest.h>
 
-#include "levelplay/BlackOutFadeInOut.h"
-#include "levelplay/CheckPointCollectorManager.h"
-#include "levelplay/ParkingHandler.h"
-#include "levelplay/TriggerHandler.h"
+#include "levelplay/openings/BlackOutFadeInOut.h"
+#include "levelplay/triggers/CheckPointCollectorManager.h"
+#include "levelplay/triggers/ParkingHandler.h"
+#include "levelplay/triggers/TriggerHandler.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Text.h"
 #include "support/TestEngine.h"

@@ -3,7 +3,7 @@
 // the looks store's camera.
 #include <gtest/gtest.h>
 
-#include "levelplay/TargetTrigger.h"
+#include "levelplay/triggers/TargetTrigger.h"
 #include "platform/camera/Camera.h"
 #include "platform/navigation/PlayerMover.h"
 #include "platform/widgets/Button.h"

@@ -1,4 +1,4 @@
-#include "levelplay/TimeScalePractice.h"
+#include "levelplay/openings/TimeScalePractice.h"
 
 #include "platform/device/Input.h"
 #include "platform/runtime/Engine.h"

@@ -1,4 +1,4 @@
-#include "levelplay/MultiFunctionHandler.h"
+#include "levelplay/triggers/MultiFunctionHandler.h"
 
 #include "platform/core/GameObject.h"
 

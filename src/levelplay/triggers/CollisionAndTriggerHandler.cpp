@@ -1,4 +1,4 @@
-#include "levelplay/CollisionAndTriggerHandler.h"
+#include "levelplay/triggers/CollisionAndTriggerHandler.h"
 
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"

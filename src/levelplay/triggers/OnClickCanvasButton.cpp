@@ -1,4 +1,4 @@
-#include "levelplay/OnClickCanvasButton.h"
+#include "levelplay/triggers/OnClickCanvasButton.h"
 
 #include <algorithm>
 

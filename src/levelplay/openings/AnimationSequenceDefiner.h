@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "levelplay/AnimationHandlerOnStart.h"
+#include "levelplay/openings/AnimationHandlerOnStart.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"

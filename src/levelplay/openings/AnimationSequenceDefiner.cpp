@@ -1,4 +1,4 @@
-#include "levelplay/AnimationSequenceDefiner.h"
+#include "levelplay/openings/AnimationSequenceDefiner.h"
 
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"

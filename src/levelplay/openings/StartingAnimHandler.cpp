@@ -1,9 +1,9 @@
-#include "levelplay/StartingAnimHandler.h"
+#include "levelplay/openings/StartingAnimHandler.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "levelplay/BlackOutFadeInOut.h"
+#include "levelplay/openings/BlackOutFadeInOut.h"
 #include "levelplay/GameController.h"
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"

@@ -1,4 +1,4 @@
-#include "levelplay/TargetTrigger.h"
+#include "levelplay/triggers/TargetTrigger.h"
 
 #include "platform/core/GameObject.h"
 #include "shell/settings/TagsDefiner.h"

@@ -1,4 +1,4 @@
-#include "levelplay/JoystickVisibilityHandler.h"
+#include "levelplay/openings/JoystickVisibilityHandler.h"
 
 #include <vector>
 

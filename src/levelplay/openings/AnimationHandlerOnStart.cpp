@@ -1,4 +1,4 @@
-#include "levelplay/AnimationHandlerOnStart.h"
+#include "levelplay/openings/AnimationHandlerOnStart.h"
 
 TRELLIS_REGISTER(AnimationHandlerOnStart)
 void AnimationHandlerOnStart::bind(engine::ClassBuilder<AnimationHandlerOnStart>& b) {

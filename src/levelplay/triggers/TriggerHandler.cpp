@@ -1,4 +1,4 @@
-#include "levelplay/TriggerHandler.h"
+#include "levelplay/triggers/TriggerHandler.h"
 
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"

@@ -1,4 +1,4 @@
-#include "levelplay/BlackOutFadeInOut.h"
+#include "levelplay/openings/BlackOutFadeInOut.h"
 
 #include <algorithm>
 

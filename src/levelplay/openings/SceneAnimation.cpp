@@ -1,4 +1,4 @@
-#include "levelplay/SceneAnimation.h"
+#include "levelplay/openings/SceneAnimation.h"
 
 #include "platform/animation/Animator.h"
 #include "platform/device/Input.h"

@@ -1,4 +1,4 @@
-#include "levelplay/ParkingHandler.h"
+#include "levelplay/triggers/ParkingHandler.h"
 
 #include "platform/core/Context.h"
 #include "platform/core/GameObject.h"

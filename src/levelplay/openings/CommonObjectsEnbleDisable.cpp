@@ -1,4 +1,4 @@
-#include "levelplay/CommonObjectsEnbleDisable.h"
+#include "levelplay/openings/CommonObjectsEnbleDisable.h"
 
 #include "levelplay/GameController.h"
 #include "platform/core/Context.h"

@@ -1,4 +1,4 @@
-#include "levelplay/CheckPointCollectorManager.h"
+#include "levelplay/triggers/CheckPointCollectorManager.h"
 
 #include <string>
 
