@@ -5,6 +5,7 @@
 #include <stb_image.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,10 @@
 
 #include "app/Session.h"
 #include "app/window/WindowPresenter.h"
+#include "cameras/MouseOrbitForLevel7.h"
+#include "cameras/ScreenShotScript.h"
 #include "platform/core/GameObject.h"
+#include "platform/device/Input.h"
 #include "platform/runtime/Engine.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/widgets/Button.h"
@@ -59,6 +63,31 @@ void mouse(Uint32 type, float x, float y) {
         e.button.y = static_cast<Sint32>(y);
     }
     SDL_PushEvent(&e);
+}
+
+// The mouse moved by (right, down) pixels as SDL reports it, with these buttons held.
+void moveMouse(int right, int down, Uint32 buttons = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = right;
+    e.motion.yrel = down;
+    e.motion.state = buttons;
+    SDL_PushEvent(&e);
+}
+
+void focus(bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+}
+
+// The play's commands other than its frames.
+std::vector<std::string> acts(const std::vector<std::string>& recorded) {
+    std::vector<std::string> out;
+    for (const std::string& line : recorded)
+        if (!line.starts_with("frames ")) out.push_back(line);
+    return out;
 }
 
 void closeWindow() {
@@ -450,6 +479,152 @@ TEST(WindowInput, AResizeIsRecordedAndPlaysBackTheSame) {
     std::ostringstream out2, err2;
     ASSERT_EQ(app::run(replay, out2, err2, in), app::kExitPassed) << err2.str() << out2.str();
     EXPECT_EQ(lines(out2.str()), lines(played));
+    fs::remove_all(live);
+    fs::remove_all(back);
+}
+
+// The mouse moved with no button reaches the game's pointer axes in the scripts' units (0.1 a
+// pixel, x right, y up: 10 pixels right and 5 down read as `mouse 1 -0.5` does), so the
+// screenshot tool's camera turns 15 degrees right and pitches down for the frame it moved and stops
+// with it. A motion with a button held is no such motion; the recording keeps mouse-move and
+// mouse-still.
+TEST(WindowInput, TheMouseMovedWithNoButtonTurnsTheScreenshotToolsCameraAsAScriptsMouseDoes) {
+    const fs::path data = freshFolder("mouse");
+    Person person;
+    std::vector<std::string> recorded;
+    ScreenShotScript* tool = nullptr;
+    float yawBefore = 0, yawMoved = 0, yawAfter = 0, pitchMoved = 0;
+    engine::Vec2 axisMoved, axisAfter{9, 9};
+    person.act = [&](app::WindowPresenter& p, int pass) {
+        engine::Engine& e = engine::engine();
+        auto yaw = [&] { return tool->transform().localEulerAngles().y; };
+        if (pass == 1) {
+            // On an object of its own: the gameplay camera's is steered by its follow camera too.
+            tool = e.world().createObject("Flyer")->addComponent<ScreenShotScript>();
+            tool->developmentOnly = false;
+            tool->AllowMovement = true;
+        } else if (pass == 2) {
+            yawBefore = yaw();
+            moveMouse(6, 2);  // one frame's motion comes in several events
+            moveMouse(4, 3);
+        } else if (pass == 3) {
+            axisMoved = e.input().pointerAxis();
+            yawMoved = yaw();
+            pitchMoved = tool->rotationY;
+            moveMouse(30, 30, SDL_BUTTON_RMASK);
+        } else if (pass == 5) {
+            axisAfter = e.input().pointerAxis();
+            yawAfter = yaw();
+        } else if (pass == 6) {
+            recorded = p.recorded();
+            closeWindow();
+        }
+    };
+    std::string transcript;
+    ASSERT_EQ(play(options("MainMenu", data), person, transcript), app::kExitPassed) << transcript;
+    EXPECT_EQ(axisMoved, (engine::Vec2{1, -0.5f}));
+    EXPECT_NEAR(std::remainder(yawMoved - yawBefore, 360.0f), 15, 1e-3);  // sensitivityX 15 × 1
+    EXPECT_FLOAT_EQ(pitchMoved, -7.5f);                                    // sensitivityY 15 × -0.5: looks down
+    EXPECT_EQ(axisAfter, engine::Vec2{});
+    EXPECT_NEAR(yawAfter, yawMoved, 1e-4);
+    EXPECT_EQ(acts(recorded), (std::vector<std::string>{"mouse-move 1 -0.5", "mouse-still"}));
+    EXPECT_NE(transcript.find("mouse: moving, 1 -0.5 a frame"), std::string::npos) << transcript;
+    fs::remove_all(data);
+}
+
+// The cursor is locked while the game asks for it and the window has the focus: the lock follows
+// Input's, goes with the focus and comes back with it.
+TEST(WindowInput, TheCursorLockFollowsTheGamesAndLetsGoWithoutTheFocus) {
+    const fs::path data = freshFolder("lock");
+    std::ostringstream out, err;
+    std::istringstream in;
+    app::WindowPresenter* presenter = nullptr;
+    std::vector<std::pair<int, bool>> seen;  // pass, locked
+    app::PresenterMaker maker = windowMaker(true, presenter, [&](int pass) {
+        engine::Input& input = engine::engine().input();
+        if (pass >= 2) seen.emplace_back(pass, presenter->window().cursorLocked());
+        if (pass == 1) input.setCursorLocked(true);
+        if (pass == 3) focus(false);
+        if (pass == 5) focus(true);
+        if (pass == 7) input.setCursorLocked(false);
+        if (pass == 9) closeWindow();
+    });
+    app::Options o = options("MainMenu", data);
+    o.window = true;
+    o.screenGiven = true;
+    ASSERT_EQ(app::run(o, out, err, in, maker), app::kExitPassed) << err.str() << out.str();
+    const std::vector<std::pair<int, bool>> want = {{2, true}, {3, true}, {4, false}, {5, false}, {6, true},
+                                                    {7, true}, {8, false}, {9, false}};
+    EXPECT_EQ(seen, want);
+    EXPECT_FALSE(SDL_GetRelativeMouseMode());
+    EXPECT_EQ(err.str(), "");
+    fs::remove_all(data);
+}
+
+// A press and drag where no control is drawn is a finger on the screen: the party level's
+// look-around camera turns by it as by the scripts' drag, a tap on nothing stays nothing, and
+// the recording (drag-move ... drag-release) played back headless writes the same transcript.
+TEST(WindowInput, APressAndDragAwayFromTheControlsTurnsTheLookAroundCamera) {
+    const fs::path live = freshFolder("look-live"), back = freshFolder("look-back");
+    const fs::path record = live / "play.script";
+    for (const fs::path& dir : {live, back}) {
+        std::ofstream(dir / "level.script") << "set-pref UnlockedLevelsCount 7\nset-pref SelectedLevel 7\n";
+        app::Options seed = options("MainMenu", dir / "data");
+        seed.script = dir / "level.script";
+        std::ostringstream out, err;
+        std::istringstream in;
+        ASSERT_EQ(app::run(seed, out, err, in), app::kExitPassed) << err.str() << out.str();
+    }
+    Person person;
+    std::vector<std::string> recorded;
+    MouseOrbitForLevel7* orbit = nullptr;
+    float yawBefore = 0, yawDragged = 0;
+    float spotX = -1, spotY = -1;
+    person.act = [&](app::WindowPresenter& p, int pass) {
+        if (pass == 3) {
+            const engine::DrawnControl* ok = controlNamed(p, "OkButton");
+            ASSERT_NE(ok, nullptr);
+            mouse(SDL_MOUSEBUTTONDOWN, ok->rect.x + ok->rect.width / 2, ok->rect.y + ok->rect.height / 2);
+            mouse(SDL_MOUSEBUTTONUP, ok->rect.x + ok->rect.width / 2, ok->rect.y + ok->rect.height / 2);
+        } else if (pass == 6) {
+            orbit = engine::engine().world().findObjectOfType<MouseOrbitForLevel7>();
+            ASSERT_NE(orbit, nullptr);
+            yawBefore = orbit->rotationYAxis;
+            const engine::ScreenSize size = p.window().windowSize();
+            for (int y = 0; y < size.height && spotX < 0; y += 8)
+                for (int x = 0; x < size.width && spotX < 0; x += 8)
+                    if (!p.window().controlAt(static_cast<float>(x), static_cast<float>(y))) spotX = x, spotY = y;
+            ASSERT_GE(spotX, 0);
+            mouse(SDL_MOUSEBUTTONDOWN, spotX, spotY);  // a tap on nothing first
+            mouse(SDL_MOUSEBUTTONUP, spotX, spotY);
+            mouse(SDL_MOUSEBUTTONDOWN, spotX, spotY);
+            moveMouse(20, 5, SDL_BUTTON_LMASK);
+        } else if (pass == 9 && orbit) {
+            mouse(SDL_MOUSEBUTTONUP, spotX, spotY);
+            yawDragged = orbit->rotationYAxis;
+        } else if (pass == 12) {
+            recorded = p.recorded();
+            closeWindow();
+        }
+    };
+    app::Options o = options("GamePlay", live / "data");
+    o.record = record;
+    std::string played;
+    ASSERT_EQ(play(o, person, played), app::kExitPassed) << played;
+    ASSERT_NE(orbit, nullptr);
+    // xSpeed 20 × axis 2 × distance 2 × 0.02 added to the turn in the frame it moved, then decaying.
+    EXPECT_GT(yawDragged - yawBefore, 1.6f);
+    const std::vector<std::string> a = acts(recorded);
+    ASSERT_EQ(a.size(), 4u) << played;
+    EXPECT_EQ(std::vector<std::string>(a.begin() + 1, a.end()),
+              (std::vector<std::string>{"drag-move 2 -0.5", "drag-move 0 0", "drag-release"}));
+
+    app::Options replay = options("GamePlay", back / "data");
+    replay.script = record;
+    std::ostringstream out, err;
+    std::istringstream in;
+    ASSERT_EQ(app::run(replay, out, err, in), app::kExitPassed) << err.str() << out.str();
+    EXPECT_EQ(lines(out.str()), lines(played));
     fs::remove_all(live);
     fs::remove_all(back);
 }
