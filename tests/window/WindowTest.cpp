@@ -532,6 +532,51 @@ TEST(WindowInput, TheMouseMovedWithNoButtonTurnsTheScreenshotToolsCameraAsAScrip
     fs::remove_all(data);
 }
 
+void key(SDL_Keycode sym, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+}
+
+// W A S D are the stick and also keys held, so the screenshot tool flies by them as by a
+// script's key-hold; a key that comes up without having gone down in the play is nothing (a
+// script's key-release of it would fail); P with no pause button on screen is the tool's pause.
+TEST(WindowInput, WasdHoldTheKeysTooSoTheScreenshotToolFliesAndPIsItsPauseWithoutAPauseButton) {
+    const fs::path data = freshFolder("fly");
+    Person person;
+    std::vector<std::string> recorded;
+    ScreenShotScript* tool = nullptr;
+    float z0 = 0, z1 = 0;
+    person.act = [&](app::WindowPresenter& p, int pass) {
+        if (pass == 1) {
+            tool = engine::engine().world().createObject("Flyer")->addComponent<ScreenShotScript>();
+            tool->developmentOnly = false;
+            tool->AllowMovement = true;
+        } else if (pass == 2) {
+            z0 = tool->transform().position().z;
+            key(SDLK_d, false);
+            key(SDLK_w, true);
+        } else if (pass == 32) {
+            key(SDLK_w, false);
+        } else if (pass == 34) {
+            z1 = tool->transform().position().z;
+            key(SDLK_p, true);
+            key(SDLK_p, false);
+        } else if (pass == 36) {
+            EXPECT_TRUE(tool->paused);
+            recorded = p.recorded();
+            closeWindow();
+        }
+    };
+    std::string transcript;
+    ASSERT_EQ(play(options("MainMenu", data), person, transcript), app::kExitPassed) << transcript;
+    EXPECT_NEAR(z1 - z0, 10, 0.01);  // 30 frames held: 0.5 s at MoveSpeed 20
+    EXPECT_EQ(acts(recorded),
+              (std::vector<std::string>{"stick-hold 0 1", "key-hold W", "stick-release", "key-release W", "key P"}));
+    fs::remove_all(data);
+}
+
 // The cursor is locked while the game asks for it and the window has the focus: the lock follows
 // Input's, goes with the focus and comes back with it.
 TEST(WindowInput, TheCursorLockFollowsTheGamesAndLetsGoWithoutTheFocus) {

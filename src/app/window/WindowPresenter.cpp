@@ -332,6 +332,15 @@ Status WindowPresenter::motion(ScriptRunner& runner) {
     return command(runner, "mouse-still");
 }
 
+// A key-release only for a key this play holds: one pressed before the window had the focus
+// comes up without having gone down, and releasing a key not held fails a script.
+Status WindowPresenter::heldLetter(ScriptRunner& runner, char letter, bool down) {
+    const unsigned bit = 1u << (letter - 'A');
+    if (down == ((heldLetters_ & bit) != 0)) return Status::Continue;
+    heldLetters_ ^= bit;
+    return command(runner, std::string(down ? "key-hold " : "key-release ") + letter);
+}
+
 Status WindowPresenter::handle(ScriptRunner& runner, const engine::WindowEvent& e, bool& quit) {
     using Type = engine::WindowEvent::Type;
     switch (e.type) {
@@ -366,11 +375,18 @@ Status WindowPresenter::handle(ScriptRunner& runner, const engine::WindowEvent& 
     case Type::KeyUp: {
         const bool down = e.type == Type::KeyDown;
         if (e.repeat) return Status::Continue;
+        // W A S D walk as the stick and are held as the keys they are (the screenshot tool flies
+        // by them); the arrows are the stick alone.
+        auto stickKey = [&](bool& held) {
+            held = down;
+            const Status status = keys(runner);
+            return status == Status::Continue && e.letter ? heldLetter(runner, e.letter, down) : status;
+        };
         switch (e.key) {
-        case engine::Key::Up: keysUp_ = down; return keys(runner);
-        case engine::Key::Down: keysDown_ = down; return keys(runner);
-        case engine::Key::Left: keysLeft_ = down; return keys(runner);
-        case engine::Key::Right: keysRight_ = down; return keys(runner);
+        case engine::Key::Up: return stickKey(keysUp_);
+        case engine::Key::Down: return stickKey(keysDown_);
+        case engine::Key::Left: return stickKey(keysLeft_);
+        case engine::Key::Right: return stickKey(keysRight_);
         case engine::Key::Back: return down ? command(runner, "back") : Status::Continue;
         case engine::Key::Inspector:
             if (down) window_->setInspectorShown(!window_->inspectorShown());
@@ -385,7 +401,8 @@ Status WindowPresenter::handle(ScriptRunner& runner, const engine::WindowEvent& 
                 if (name == "PauseButton" || name == "ResumeButton")
                     return command(runner, "press " + quoted(b->gameObject()->path()));
             }
-            return Status::Continue;
+            // No pause button on screen: P is the letter key (the screenshot tool's pause).
+            return e.letter ? command(runner, std::string("key ") + e.letter) : Status::Continue;
         case engine::Key::Letter:
             // The game's letter keys (the throw key, the developer tool's F I O) as taps.
             return down ? command(runner, std::string("key ") + e.letter) : Status::Continue;

@@ -238,7 +238,9 @@ bool Window::poll(WindowEvent& e) {
         case SDL_KEYUP:
             e.type = ev.type == SDL_KEYDOWN ? WindowEvent::Type::KeyDown : WindowEvent::Type::KeyUp;
             e.key = keyOf(ev.key.keysym.sym);
-            if (e.key == Key::Letter) e.letter = static_cast<char>('A' + (ev.key.keysym.sym - SDLK_a));
+            // Also for the letters with a role of their own (W A S D, P): the game may read them too.
+            if (ev.key.keysym.sym >= SDLK_a && ev.key.keysym.sym <= SDLK_z)
+                e.letter = static_cast<char>('A' + (ev.key.keysym.sym - SDLK_a));
             e.repeat = ev.key.repeat != 0;
             return true;
         default: continue;

@@ -59,7 +59,7 @@ struct WindowEvent {
     float dx = 0, dy = 0;
     bool buttonHeld = false;  // PointerMove: a mouse button is down (a finger's move: it is)
     Key key = Key::Other;
-    char letter = 0;
+    char letter = 0;  // the key's letter, A to Z, whatever its Key; 0 for the other keys
     bool repeat = false;  // a key held down that the system repeats
 };
 
