@@ -144,12 +144,31 @@ const engine::DrawnControl* controlNamed(app::WindowPresenter& p, const std::str
     return nullptr;
 }
 
+// A click at the centre of the control named `name` (its object's name), which must be drawn.
+void clickOn(app::WindowPresenter& p, const std::string& name) {
+    const engine::DrawnControl* c = controlNamed(p, name);
+    ASSERT_NE(c, nullptr) << name;
+    mouse(SDL_MOUSEBUTTONDOWN, c->rect.x + c->rect.width / 2, c->rect.y + c->rect.height / 2);
+    mouse(SDL_MOUSEBUTTONUP, c->rect.x + c->rect.width / 2, c->rect.y + c->rect.height / 2);
+}
+
 app::Options options(const std::string& scene, const fs::path& data) {
     app::Options o;
     o.scene = scene;
     o.dataDir = data;
     o.screen = {960, 432};
     return o;
+}
+
+// The transcript of a script run headless, as `trellis --script` runs it, from `scene` with its
+// data in `data`; the run must pass.
+std::string runHeadless(const std::string& scene, const fs::path& script, const fs::path& data) {
+    app::Options o = options(scene, data);
+    o.script = script;
+    std::ostringstream out, err;
+    std::istringstream in;
+    EXPECT_EQ(app::run(o, out, err, in), app::kExitPassed) << err.str() << out.str();
+    return out.str();
 }
 
 }  // namespace
@@ -299,10 +318,7 @@ TEST(WindowInput, ADragOnTheJoystickMovesThePlayerAndTheRecordingPlaysBackTheSam
     Person person;
     person.act = [&](app::WindowPresenter& p, int pass) {
         if (pass == 3) {
-            const engine::DrawnControl* ok = controlNamed(p, "OkButton");
-            ASSERT_NE(ok, nullptr);
-            mouse(SDL_MOUSEBUTTONDOWN, ok->rect.x + ok->rect.width / 2, ok->rect.y + ok->rect.height / 2);
-            mouse(SDL_MOUSEBUTTONUP, ok->rect.x + ok->rect.width / 2, ok->rect.y + ok->rect.height / 2);
+            clickOn(p, "OkButton");
         } else if (pass == 10) {
             const engine::DrawnControl* stick = controlNamed(p, "Joystick");
             ASSERT_NE(stick, nullptr);
@@ -330,12 +346,7 @@ TEST(WindowInput, ADragOnTheJoystickMovesThePlayerAndTheRecordingPlaysBackTheSam
         << line;
     EXPECT_GT(z1 - z0, 1.0f) << line;
 
-    app::Options replay = options("GamePlay", back / "data");
-    replay.script = record;
-    std::ostringstream out, err;
-    std::istringstream in;
-    ASSERT_EQ(app::run(replay, out, err, in), app::kExitPassed) << err.str() << out.str();
-    EXPECT_EQ(lines(out.str()), lines(played));
+    EXPECT_EQ(lines(runHeadless("GamePlay", record, back / "data")), lines(played));
     fs::remove_all(live);
     fs::remove_all(back);
 }
@@ -474,11 +485,7 @@ TEST(WindowInput, AResizeIsRecordedAndPlaysBackTheSame) {
     EXPECT_NE(second, std::string::npos) << recording;
     EXPECT_LT(first, second);
 
-    app::Options replay = options("MainMenu", back / "data");
-    replay.script = record;
-    std::ostringstream out2, err2;
-    ASSERT_EQ(app::run(replay, out2, err2, in), app::kExitPassed) << err2.str() << out2.str();
-    EXPECT_EQ(lines(out2.str()), lines(played));
+    EXPECT_EQ(lines(runHeadless("MainMenu", record, back / "data")), lines(played));
     fs::remove_all(live);
     fs::remove_all(back);
 }
@@ -578,8 +585,8 @@ TEST(WindowInput, WasdHoldTheKeysTooSoTheScreenshotToolFliesAndPIsItsPauseWithou
 }
 
 // The cursor is locked while the game asks for it and the window has the focus: the lock follows
-// Input's, goes with the focus and comes back with it.
-TEST(WindowInput, TheCursorLockFollowsTheGamesAndLetsGoWithoutTheFocus) {
+// Input's, goes with the focus and comes back with it, and gives way to the inspector (F1).
+TEST(WindowInput, TheCursorLockFollowsTheGamesAndLetsGoWithoutTheFocusOrForTheInspector) {
     const fs::path data = freshFolder("lock");
     std::ostringstream out, err;
     std::istringstream in;
@@ -592,14 +599,17 @@ TEST(WindowInput, TheCursorLockFollowsTheGamesAndLetsGoWithoutTheFocus) {
         if (pass == 3) focus(false);
         if (pass == 5) focus(true);
         if (pass == 7) input.setCursorLocked(false);
-        if (pass == 9) closeWindow();
+        if (pass == 9) input.setCursorLocked(true);
+        if (pass == 10 || pass == 11) key(SDLK_F1, true);
+        if (pass == 12) closeWindow();
     });
     app::Options o = options("MainMenu", data);
     o.window = true;
     o.screenGiven = true;
     ASSERT_EQ(app::run(o, out, err, in, maker), app::kExitPassed) << err.str() << out.str();
-    const std::vector<std::pair<int, bool>> want = {{2, true}, {3, true}, {4, false}, {5, false}, {6, true},
-                                                    {7, true}, {8, false}, {9, false}};
+    const std::vector<std::pair<int, bool>> want = {{2, true},  {3, true},  {4, false}, {5, false},
+                                                    {6, true},  {7, true},  {8, false}, {9, false},
+                                                    {10, true}, {11, false}, {12, true}};
     EXPECT_EQ(seen, want);
     EXPECT_FALSE(SDL_GetRelativeMouseMode());
     EXPECT_EQ(err.str(), "");
@@ -614,11 +624,7 @@ TEST(WindowInput, APressAndDragAwayFromTheControlsTurnsTheLookAroundCamera) {
     const fs::path record = live / "play.script";
     for (const fs::path& dir : {live, back}) {
         std::ofstream(dir / "level.script") << "set-pref UnlockedLevelsCount 7\nset-pref SelectedLevel 7\n";
-        app::Options seed = options("MainMenu", dir / "data");
-        seed.script = dir / "level.script";
-        std::ostringstream out, err;
-        std::istringstream in;
-        ASSERT_EQ(app::run(seed, out, err, in), app::kExitPassed) << err.str() << out.str();
+        runHeadless("MainMenu", dir / "level.script", dir / "data");
     }
     Person person;
     std::vector<std::string> recorded;
@@ -627,10 +633,7 @@ TEST(WindowInput, APressAndDragAwayFromTheControlsTurnsTheLookAroundCamera) {
     float spotX = -1, spotY = -1;
     person.act = [&](app::WindowPresenter& p, int pass) {
         if (pass == 3) {
-            const engine::DrawnControl* ok = controlNamed(p, "OkButton");
-            ASSERT_NE(ok, nullptr);
-            mouse(SDL_MOUSEBUTTONDOWN, ok->rect.x + ok->rect.width / 2, ok->rect.y + ok->rect.height / 2);
-            mouse(SDL_MOUSEBUTTONUP, ok->rect.x + ok->rect.width / 2, ok->rect.y + ok->rect.height / 2);
+            clickOn(p, "OkButton");
         } else if (pass == 6) {
             orbit = engine::engine().world().findObjectOfType<MouseOrbitForLevel7>();
             ASSERT_NE(orbit, nullptr);
@@ -664,12 +667,7 @@ TEST(WindowInput, APressAndDragAwayFromTheControlsTurnsTheLookAroundCamera) {
     EXPECT_EQ(std::vector<std::string>(a.begin() + 1, a.end()),
               (std::vector<std::string>{"drag-move 2 -0.5", "drag-move 0 0", "drag-release"}));
 
-    app::Options replay = options("GamePlay", back / "data");
-    replay.script = record;
-    std::ostringstream out, err;
-    std::istringstream in;
-    ASSERT_EQ(app::run(replay, out, err, in), app::kExitPassed) << err.str() << out.str();
-    EXPECT_EQ(lines(out.str()), lines(played));
+    EXPECT_EQ(lines(runHeadless("GamePlay", record, back / "data")), lines(played));
     fs::remove_all(live);
     fs::remove_all(back);
 }

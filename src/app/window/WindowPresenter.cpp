@@ -161,7 +161,9 @@ void WindowPresenter::pace() {
 }
 
 void WindowPresenter::syncCursor() {
-    const bool want = setup_.shown && focused_ && !closing_ && engine_.input().cursorLocked();
+    // The inspector is worked with the mouse: the cursor is free while it is shown.
+    const bool want = setup_.shown && focused_ && !closing_ && !window_->inspectorShown() &&
+                      engine_.input().cursorLocked();
     if (want == window_->cursorLocked()) return;
     std::string error;
     // Said once on stderr: the transcript stays what a headless playback writes.

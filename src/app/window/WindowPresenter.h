@@ -67,8 +67,8 @@ private:
     Status keys(ScriptRunner& runner);
     Status heldLetter(ScriptRunner& runner, char letter, bool down);
     Status motion(ScriptRunner& runner);
-    // The window's cursor lock made what the game asks (Input's lock) while the window has the
-    // focus and is shown; released otherwise and once it is closing.
+    // The window's cursor lock made what the game asks (Input's lock) while the window is shown,
+    // has the focus and no inspector; released otherwise and once it is closing.
     void syncCursor();
     void resized();
     void pace();
