@@ -262,12 +262,7 @@ Status WindowPresenter::pointer(ScriptRunner& runner, const engine::WindowEvent&
             if (freePress_ || !e.buttonHeld) into = {into.x + e.dx, into.y + e.dy};
             return Status::Continue;
         }
-        if (!freePress_) return Status::Continue;
-        freePress_ = false;
-        dragMotion_ = {};
-        if (dragLine_.empty()) return Status::Continue;  // never moved: a tap on nothing
-        dragLine_.clear();
-        return command(runner, "drag-release");
+        return liftFinger(runner);
     }
     const engine::DrawnControl grip = *grip_;
     if (e.type == Type::PointerMove) {
@@ -302,6 +297,15 @@ Status WindowPresenter::keys(ScriptRunner& runner) {
     keyStick_ = true;
     const float k = x != 0 && y != 0 ? 0.71f : 1.0f;
     return command(runner, "stick-hold " + decimal(x * k) + " " + decimal(y * k));
+}
+
+Status WindowPresenter::liftFinger(ScriptRunner& runner) {
+    if (!freePress_) return Status::Continue;
+    freePress_ = false;
+    dragMotion_ = {};
+    if (dragLine_.empty()) return Status::Continue;  // never moved: a tap on nothing
+    dragLine_.clear();
+    return command(runner, "drag-release");
 }
 
 // The pass's motion, in the units of a mouse's axes, sent when it differs from what the pointer
@@ -357,12 +361,15 @@ Status WindowPresenter::handle(ScriptRunner& runner, const engine::WindowEvent& 
         if (size.width < 1 || size.height < 1 || size == engine::Screen::size()) return Status::Continue;
         return command(runner, fmt::format("resize {}x{}", size.width, size.height));
     }
-    case Type::FocusLost:
+    case Type::FocusLost: {
         focused_ = false;
         syncCursor();
+        // Its release may never come here.
+        if (const Status lifted = liftFinger(runner); lifted != Status::Continue) return lifted;
         if (background_) return Status::Continue;
         background_ = true;
         return command(runner, "app background");
+    }
     case Type::FocusGained:
         focused_ = true;
         syncCursor();

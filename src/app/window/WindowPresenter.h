@@ -67,6 +67,8 @@ private:
     Status keys(ScriptRunner& runner);
     Status heldLetter(ScriptRunner& runner, char letter, bool down);
     Status motion(ScriptRunner& runner);
+    // The press begun on no control ends: `drag-release` if it dragged.
+    Status liftFinger(ScriptRunner& runner);
     // The window's cursor lock made what the game asks (Input's lock) while the window is shown,
     // has the focus and no inspector; released otherwise and once it is closing.
     void syncCursor();
