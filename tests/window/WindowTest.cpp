@@ -672,6 +672,30 @@ TEST(WindowInput, APressAndDragAwayFromTheControlsTurnsTheLookAroundCamera) {
     fs::remove_all(back);
 }
 
+// A window that loses the focus mid-drag may never see the button come up: the finger is lifted
+// then, before the game goes to the background.
+TEST(WindowInput, ADragAwayFromTheControlsEndsWhenTheFocusGoes) {
+    const fs::path data = freshFolder("drag-focus");
+    Person person;
+    std::vector<std::string> recorded;
+    person.act = [&](app::WindowPresenter& p, int pass) {
+        if (pass == 2) {
+            mouse(SDL_MOUSEBUTTONDOWN, 2, 2);  // the main menu draws no control in its corner
+            moveMouse(-10, 0, SDL_BUTTON_LMASK);
+        } else if (pass == 3) {
+            focus(false);
+        } else if (pass == 5) {
+            EXPECT_EQ(engine::engine().input().touchCount(), 0);
+            recorded = p.recorded();
+            closeWindow();
+        }
+    };
+    std::string transcript;
+    ASSERT_EQ(play(options("MainMenu", data), person, transcript), app::kExitPassed) << transcript;
+    EXPECT_EQ(acts(recorded), (std::vector<std::string>{"drag-move -1 0", "drag-release", "app background"}));
+    fs::remove_all(data);
+}
+
 // A picture is a file name inside the asset folder's pictures/: anything else, or a file that
 // isn't a picture, is one error naming it, and the shape keeps its colour.
 TEST(WindowScene, PicturesAreFileNamesInPicturesAndABadOneIsReportedOnce) {
