@@ -498,13 +498,41 @@ Action pointerFor(Args& a, PointerMotion m) {
     };
 }
 
-Action drag(Args& a) {
-    return pointerFor(a, {"drag", "touching", "released", &engine::Input::setTouch, &engine::Input::releaseTouch});
+constexpr PointerMotion kDragMotion{"drag", "touching", "released", &engine::Input::setTouch,
+                                    &engine::Input::releaseTouch};
+constexpr PointerMotion kMouseMotion{"mouse", "moving", "still", &engine::Input::movePointer,
+                                     &engine::Input::stopPointer};
+
+Action drag(Args& a) { return pointerFor(a, kDragMotion); }
+Action mouse(Args& a) { return pointerFor(a, kMouseMotion); }
+
+// The same motions held across commands, as the window gives them: `mouse-move` / `drag-move`
+// set the pointer's axes for the frames that follow (a new one replaces them), `mouse-still` /
+// `drag-release` end them. A person's mouse moves differently every frame, so the window writes
+// one of these whenever the frame's motion changes.
+Action pointerHeld(Args& a, PointerMotion m) {
+    const double dx = a.number("DX"), dy = a.number("DY");
+    if (std::abs(dx) > 100 || std::abs(dy) > 100) throw ArgError("DX and DY must be within -100..100");
+    return [=](ScriptRunner& r) {
+        r.transcript().event(std::string(m.command) + ": " + m.moving + ", " + number(dx) + " " + number(dy) +
+                             " a frame");
+        (r.engine().input().*m.start)({static_cast<float>(dx), static_cast<float>(dy)});
+        return Status::Continue;
+    };
 }
 
-Action mouse(Args& a) {
-    return pointerFor(a, {"mouse", "moving", "still", &engine::Input::movePointer, &engine::Input::stopPointer});
+Action pointerEnded(PointerMotion m) {
+    return [=](ScriptRunner& r) {
+        (r.engine().input().*m.stop)();
+        r.transcript().event(std::string(m.command) + ": " + m.ended);
+        return Status::Continue;
+    };
 }
+
+Action dragMove(Args& a) { return pointerHeld(a, kDragMotion); }
+Action dragRelease(Args&) { return pointerEnded(kDragMotion); }
+Action mouseMove(Args& a) { return pointerHeld(a, kMouseMotion); }
+Action mouseStill(Args&) { return pointerEnded(kMouseMotion); }
 
 // The stick held across commands, as a person holds it in the window: `stick-hold` takes it (or
 // moves it), `stick-release` lets go and says where the player went. The window's recordings use
@@ -1160,6 +1188,14 @@ const std::vector<Command>& commands() {
         {"stick", "stick X Y SECONDS", "hold the stick at X Y (each -1..1) for SECONDS of game time", stick},
         {"drag", "drag DX DY SECONDS",
          "drag a finger on the screen, the pointer moving DX DY a frame, for SECONDS of game time", drag},
+        {"mouse-move", "mouse-move DX DY",
+         "move the mouse (no button), the pointer moving DX DY a frame from the next frame on, until mouse-still",
+         mouseMove},
+        {"mouse-still", "mouse-still", "stop the mouse moved by mouse-move", mouseStill},
+        {"drag-move", "drag-move DX DY",
+         "put a finger on the screen (or keep it there), the pointer moving DX DY a frame, until drag-release",
+         dragMove},
+        {"drag-release", "drag-release", "lift the finger put down by drag-move", dragRelease},
         {"stick-hold", "stick-hold X Y", "hold the stick at X Y (each -1..1) until stick-release", stickHold},
         {"stick-release", "stick-release", "let go of the stick held by stick-hold", stickRelease},
         {"walk-to", "walk-to PATH [MAX_SECONDS]",

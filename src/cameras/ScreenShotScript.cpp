@@ -159,6 +159,14 @@ void ScreenShotScript::update() {
     }
 }
 
+void ScreenShotScript::onDisable() {
+    // Otherwise the menus after a level would have no cursor to click with. The engine may be
+    // going away with its input already gone.
+    if (!LockCurser) return;
+    if (engine::Context* context = engine::Context::current())
+        if (engine::Input* in = context->find<engine::Input>()) in->setCursorLocked(false);
+}
+
 void ScreenShotScript::lateUpdate() {
     // The end of the frame: everything of it has been drawn.
     if (!frameCapturePending_) return;

@@ -13,7 +13,8 @@
 // of F writes one picture however many physics steps the frame holds (none, at time scale 0).
 // Pictures never replace a file: a number whose file exists is skipped for the next free one.
 // A recording frame sets the time scale to 0 for the frame after its capture, then gives the game
-// back the scale it had, so a recording runs on until O.
+// back the scale it had, so a recording runs on until O. The cursor lock it asks for is its own:
+// switched off or gone with its scene, it gives the cursor back.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -55,6 +56,7 @@ public:
     void start() override;
     void update() override;
     void lateUpdate() override;
+    void onDisable() override;
 
     // One picture now; false (with a logged reason) when none was written.
     bool TakeScreenShot();

@@ -165,6 +165,33 @@ TEST_F(Play, ADragTouchesForGameSecondsThenLifts) {
     EXPECT_TRUE(wrote("drag 1 0 a frame for 1 s: the time scale is 0")) << out.str();
 }
 
+// The window's recordings hold the mouse's motion and a finger across commands: the last move
+// holds until its end, and the mouse stopping doesn't lift a finger.
+TEST_F(Play, HeldMouseAndFingerMotionLastsUntilItsEnd) {
+    struct Case {
+        const char* script;
+        engine::Vec2 axis;
+        int touches;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"mouse-move 1 -0.5\nframes 3", {1, -0.5f}, 0, "mouse: moving, 1 -0.5 a frame"},
+        {"mouse-move 1 0\nframes 1\nmouse-move 0 2\nframes 1\nmouse-still", {}, 0, "mouse: still"},
+        {"drag-move 2 0.5\nframes 2", {2, 0.5f}, 1, "drag: touching, 2 0.5 a frame"},
+        {"drag-move 2 0.5\nmouse-still\nframes 1", {2, 0.5f}, 1, "mouse: still"},
+        {"drag-move 2 0.5\nframes 1\ndrag-release", {}, 0, "drag: released"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        out.str("");
+        ASSERT_EQ(run(c.script), Outcome::Completed) << out.str();
+        EXPECT_EQ(t.engine().input().pointerAxis(), c.axis);
+        EXPECT_EQ(t.engine().input().touchCount(), c.touches);
+        EXPECT_TRUE(wrote(c.line)) << out.str();
+        t.engine().input().releaseTouch();
+    }
+}
+
 // The window's recordings hold the stick across commands: moved while held, released once.
 TEST_F(Play, AHeldStickStaysHeldAcrossCommandsUntilReleased) {
     player->transform().setPosition({0, 0, -10});

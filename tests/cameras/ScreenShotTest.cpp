@@ -186,4 +186,21 @@ TEST_F(ScreenShots, TheCameraFliesTurnsWithinItsPitchLimitsAndZooms) {
     EXPECT_TRUE(t.logged("Zoom Value 2"));
 }
 
+// The lock follows LockCurser each frame and is let go when the tool goes, so a scene without it
+// (the menus after a level) has its cursor.
+TEST_F(ScreenShots, TheCursorLockFollowsTheToolAndEndsWithIt) {
+    ScreenShotScript& s = make();
+    s.LockCurser = true;
+    d.step();
+    EXPECT_TRUE(in().cursorLocked());
+    s.LockCurser = false;
+    d.step();
+    EXPECT_FALSE(in().cursorLocked());
+    s.LockCurser = true;
+    d.step();
+    t.engine().world().destroy(s.gameObject());
+    d.step();
+    EXPECT_FALSE(in().cursorLocked());
+}
+
 }  // namespace

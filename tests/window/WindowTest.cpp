@@ -5,6 +5,7 @@
 #include <stb_image.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,10 @@
 
 #include "app/Session.h"
 #include "app/window/WindowPresenter.h"
+#include "cameras/MouseOrbitForLevel7.h"
+#include "cameras/ScreenShotScript.h"
 #include "platform/core/GameObject.h"
+#include "platform/device/Input.h"
 #include "platform/runtime/Engine.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/widgets/Button.h"
@@ -59,6 +63,31 @@ void mouse(Uint32 type, float x, float y) {
         e.button.y = static_cast<Sint32>(y);
     }
     SDL_PushEvent(&e);
+}
+
+// The mouse moved by (right, down) pixels as SDL reports it, with these buttons held.
+void moveMouse(int right, int down, Uint32 buttons = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = right;
+    e.motion.yrel = down;
+    e.motion.state = buttons;
+    SDL_PushEvent(&e);
+}
+
+void focus(bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+}
+
+// The play's commands other than its frames.
+std::vector<std::string> acts(const std::vector<std::string>& recorded) {
+    std::vector<std::string> out;
+    for (const std::string& line : recorded)
+        if (!line.starts_with("frames ")) out.push_back(line);
+    return out;
 }
 
 void closeWindow() {
@@ -115,12 +144,31 @@ const engine::DrawnControl* controlNamed(app::WindowPresenter& p, const std::str
     return nullptr;
 }
 
+// A click at the centre of the control named `name` (its object's name), which must be drawn.
+void clickOn(app::WindowPresenter& p, const std::string& name) {
+    const engine::DrawnControl* c = controlNamed(p, name);
+    ASSERT_NE(c, nullptr) << name;
+    mouse(SDL_MOUSEBUTTONDOWN, c->rect.x + c->rect.width / 2, c->rect.y + c->rect.height / 2);
+    mouse(SDL_MOUSEBUTTONUP, c->rect.x + c->rect.width / 2, c->rect.y + c->rect.height / 2);
+}
+
 app::Options options(const std::string& scene, const fs::path& data) {
     app::Options o;
     o.scene = scene;
     o.dataDir = data;
     o.screen = {960, 432};
     return o;
+}
+
+// The transcript of a script run headless, as `trellis --script` runs it, from `scene` with its
+// data in `data`; the run must pass.
+std::string runHeadless(const std::string& scene, const fs::path& script, const fs::path& data) {
+    app::Options o = options(scene, data);
+    o.script = script;
+    std::ostringstream out, err;
+    std::istringstream in;
+    EXPECT_EQ(app::run(o, out, err, in), app::kExitPassed) << err.str() << out.str();
+    return out.str();
 }
 
 }  // namespace
@@ -270,10 +318,7 @@ TEST(WindowInput, ADragOnTheJoystickMovesThePlayerAndTheRecordingPlaysBackTheSam
     Person person;
     person.act = [&](app::WindowPresenter& p, int pass) {
         if (pass == 3) {
-            const engine::DrawnControl* ok = controlNamed(p, "OkButton");
-            ASSERT_NE(ok, nullptr);
-            mouse(SDL_MOUSEBUTTONDOWN, ok->rect.x + ok->rect.width / 2, ok->rect.y + ok->rect.height / 2);
-            mouse(SDL_MOUSEBUTTONUP, ok->rect.x + ok->rect.width / 2, ok->rect.y + ok->rect.height / 2);
+            clickOn(p, "OkButton");
         } else if (pass == 10) {
             const engine::DrawnControl* stick = controlNamed(p, "Joystick");
             ASSERT_NE(stick, nullptr);
@@ -301,12 +346,7 @@ TEST(WindowInput, ADragOnTheJoystickMovesThePlayerAndTheRecordingPlaysBackTheSam
         << line;
     EXPECT_GT(z1 - z0, 1.0f) << line;
 
-    app::Options replay = options("GamePlay", back / "data");
-    replay.script = record;
-    std::ostringstream out, err;
-    std::istringstream in;
-    ASSERT_EQ(app::run(replay, out, err, in), app::kExitPassed) << err.str() << out.str();
-    EXPECT_EQ(lines(out.str()), lines(played));
+    EXPECT_EQ(lines(runHeadless("GamePlay", record, back / "data")), lines(played));
     fs::remove_all(live);
     fs::remove_all(back);
 }
@@ -445,13 +485,215 @@ TEST(WindowInput, AResizeIsRecordedAndPlaysBackTheSame) {
     EXPECT_NE(second, std::string::npos) << recording;
     EXPECT_LT(first, second);
 
-    app::Options replay = options("MainMenu", back / "data");
-    replay.script = record;
-    std::ostringstream out2, err2;
-    ASSERT_EQ(app::run(replay, out2, err2, in), app::kExitPassed) << err2.str() << out2.str();
-    EXPECT_EQ(lines(out2.str()), lines(played));
+    EXPECT_EQ(lines(runHeadless("MainMenu", record, back / "data")), lines(played));
     fs::remove_all(live);
     fs::remove_all(back);
+}
+
+// The mouse moved with no button reaches the game's pointer axes in the scripts' units (0.1 a
+// pixel, x right, y up: 10 pixels right and 5 down read as `mouse 1 -0.5` does), so the
+// screenshot tool's camera turns 15 degrees right and pitches down for the frame it moved and stops
+// with it. A motion with a button held is no such motion; the recording keeps mouse-move and
+// mouse-still.
+TEST(WindowInput, TheMouseMovedWithNoButtonTurnsTheScreenshotToolsCameraAsAScriptsMouseDoes) {
+    const fs::path data = freshFolder("mouse");
+    Person person;
+    std::vector<std::string> recorded;
+    ScreenShotScript* tool = nullptr;
+    float yawBefore = 0, yawMoved = 0, yawAfter = 0, pitchMoved = 0;
+    engine::Vec2 axisMoved, axisAfter{9, 9};
+    person.act = [&](app::WindowPresenter& p, int pass) {
+        engine::Engine& e = engine::engine();
+        auto yaw = [&] { return tool->transform().localEulerAngles().y; };
+        if (pass == 1) {
+            // On an object of its own: the gameplay camera's is steered by its follow camera too.
+            tool = e.world().createObject("Flyer")->addComponent<ScreenShotScript>();
+            tool->developmentOnly = false;
+            tool->AllowMovement = true;
+        } else if (pass == 2) {
+            yawBefore = yaw();
+            moveMouse(6, 2);  // one frame's motion comes in several events
+            moveMouse(4, 3);
+        } else if (pass == 3) {
+            axisMoved = e.input().pointerAxis();
+            yawMoved = yaw();
+            pitchMoved = tool->rotationY;
+            moveMouse(30, 30, SDL_BUTTON_RMASK);
+        } else if (pass == 5) {
+            axisAfter = e.input().pointerAxis();
+            yawAfter = yaw();
+        } else if (pass == 6) {
+            recorded = p.recorded();
+            closeWindow();
+        }
+    };
+    std::string transcript;
+    ASSERT_EQ(play(options("MainMenu", data), person, transcript), app::kExitPassed) << transcript;
+    EXPECT_EQ(axisMoved, (engine::Vec2{1, -0.5f}));
+    EXPECT_NEAR(std::remainder(yawMoved - yawBefore, 360.0f), 15, 1e-3);  // sensitivityX 15 × 1
+    EXPECT_FLOAT_EQ(pitchMoved, -7.5f);                                    // sensitivityY 15 × -0.5: looks down
+    EXPECT_EQ(axisAfter, engine::Vec2{});
+    EXPECT_NEAR(yawAfter, yawMoved, 1e-4);
+    EXPECT_EQ(acts(recorded), (std::vector<std::string>{"mouse-move 1 -0.5", "mouse-still"}));
+    EXPECT_NE(transcript.find("mouse: moving, 1 -0.5 a frame"), std::string::npos) << transcript;
+    fs::remove_all(data);
+}
+
+void key(SDL_Keycode sym, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+}
+
+// W A S D are the stick and also keys held, so the screenshot tool flies by them as by a
+// script's key-hold; a key that comes up without having gone down in the play is nothing (a
+// script's key-release of it would fail); P with no pause button on screen is the tool's pause.
+TEST(WindowInput, WasdHoldTheKeysTooSoTheScreenshotToolFliesAndPIsItsPauseWithoutAPauseButton) {
+    const fs::path data = freshFolder("fly");
+    Person person;
+    std::vector<std::string> recorded;
+    ScreenShotScript* tool = nullptr;
+    float z0 = 0, z1 = 0;
+    person.act = [&](app::WindowPresenter& p, int pass) {
+        if (pass == 1) {
+            tool = engine::engine().world().createObject("Flyer")->addComponent<ScreenShotScript>();
+            tool->developmentOnly = false;
+            tool->AllowMovement = true;
+        } else if (pass == 2) {
+            z0 = tool->transform().position().z;
+            key(SDLK_d, false);
+            key(SDLK_w, true);
+        } else if (pass == 32) {
+            key(SDLK_w, false);
+        } else if (pass == 34) {
+            z1 = tool->transform().position().z;
+            key(SDLK_p, true);
+            key(SDLK_p, false);
+        } else if (pass == 36) {
+            EXPECT_TRUE(tool->paused);
+            recorded = p.recorded();
+            closeWindow();
+        }
+    };
+    std::string transcript;
+    ASSERT_EQ(play(options("MainMenu", data), person, transcript), app::kExitPassed) << transcript;
+    EXPECT_NEAR(z1 - z0, 10, 0.01);  // 30 frames held: 0.5 s at MoveSpeed 20
+    EXPECT_EQ(acts(recorded),
+              (std::vector<std::string>{"stick-hold 0 1", "key-hold W", "stick-release", "key-release W", "key P"}));
+    fs::remove_all(data);
+}
+
+// The cursor is locked while the game asks for it and the window has the focus: the lock follows
+// Input's, goes with the focus and comes back with it, and gives way to the inspector (F1).
+TEST(WindowInput, TheCursorLockFollowsTheGamesAndLetsGoWithoutTheFocusOrForTheInspector) {
+    const fs::path data = freshFolder("lock");
+    std::ostringstream out, err;
+    std::istringstream in;
+    app::WindowPresenter* presenter = nullptr;
+    std::vector<std::pair<int, bool>> seen;  // pass, locked
+    app::PresenterMaker maker = windowMaker(true, presenter, [&](int pass) {
+        engine::Input& input = engine::engine().input();
+        if (pass >= 2) seen.emplace_back(pass, presenter->window().cursorLocked());
+        if (pass == 1) input.setCursorLocked(true);
+        if (pass == 3) focus(false);
+        if (pass == 5) focus(true);
+        if (pass == 7) input.setCursorLocked(false);
+        if (pass == 9) input.setCursorLocked(true);
+        if (pass == 10 || pass == 11) key(SDLK_F1, true);
+        if (pass == 12) closeWindow();
+    });
+    app::Options o = options("MainMenu", data);
+    o.window = true;
+    o.screenGiven = true;
+    ASSERT_EQ(app::run(o, out, err, in, maker), app::kExitPassed) << err.str() << out.str();
+    const std::vector<std::pair<int, bool>> want = {{2, true},  {3, true},  {4, false}, {5, false},
+                                                    {6, true},  {7, true},  {8, false}, {9, false},
+                                                    {10, true}, {11, false}, {12, true}};
+    EXPECT_EQ(seen, want);
+    EXPECT_FALSE(SDL_GetRelativeMouseMode());
+    EXPECT_EQ(err.str(), "");
+    fs::remove_all(data);
+}
+
+// A press and drag where no control is drawn is a finger on the screen: the party level's
+// look-around camera turns by it as by the scripts' drag, a tap on nothing stays nothing, and
+// the recording (drag-move ... drag-release) played back headless writes the same transcript.
+TEST(WindowInput, APressAndDragAwayFromTheControlsTurnsTheLookAroundCamera) {
+    const fs::path live = freshFolder("look-live"), back = freshFolder("look-back");
+    const fs::path record = live / "play.script";
+    for (const fs::path& dir : {live, back}) {
+        std::ofstream(dir / "level.script") << "set-pref UnlockedLevelsCount 7\nset-pref SelectedLevel 7\n";
+        runHeadless("MainMenu", dir / "level.script", dir / "data");
+    }
+    Person person;
+    std::vector<std::string> recorded;
+    MouseOrbitForLevel7* orbit = nullptr;
+    float yawBefore = 0, yawDragged = 0;
+    float spotX = -1, spotY = -1;
+    person.act = [&](app::WindowPresenter& p, int pass) {
+        if (pass == 3) {
+            clickOn(p, "OkButton");
+        } else if (pass == 6) {
+            orbit = engine::engine().world().findObjectOfType<MouseOrbitForLevel7>();
+            ASSERT_NE(orbit, nullptr);
+            yawBefore = orbit->rotationYAxis;
+            const engine::ScreenSize size = p.window().windowSize();
+            for (int y = 0; y < size.height && spotX < 0; y += 8)
+                for (int x = 0; x < size.width && spotX < 0; x += 8)
+                    if (!p.window().controlAt(static_cast<float>(x), static_cast<float>(y))) spotX = x, spotY = y;
+            ASSERT_GE(spotX, 0);
+            mouse(SDL_MOUSEBUTTONDOWN, spotX, spotY);  // a tap on nothing first
+            mouse(SDL_MOUSEBUTTONUP, spotX, spotY);
+            mouse(SDL_MOUSEBUTTONDOWN, spotX, spotY);
+            moveMouse(20, 5, SDL_BUTTON_LMASK);
+        } else if (pass == 9 && orbit) {
+            mouse(SDL_MOUSEBUTTONUP, spotX, spotY);
+            yawDragged = orbit->rotationYAxis;
+        } else if (pass == 12) {
+            recorded = p.recorded();
+            closeWindow();
+        }
+    };
+    app::Options o = options("GamePlay", live / "data");
+    o.record = record;
+    std::string played;
+    ASSERT_EQ(play(o, person, played), app::kExitPassed) << played;
+    ASSERT_NE(orbit, nullptr);
+    // xSpeed 20 × axis 2 × distance 2 × 0.02 added to the turn in the frame it moved, then decaying.
+    EXPECT_GT(yawDragged - yawBefore, 1.6f);
+    const std::vector<std::string> a = acts(recorded);
+    ASSERT_EQ(a.size(), 4u) << played;
+    EXPECT_EQ(std::vector<std::string>(a.begin() + 1, a.end()),
+              (std::vector<std::string>{"drag-move 2 -0.5", "drag-move 0 0", "drag-release"}));
+
+    EXPECT_EQ(lines(runHeadless("GamePlay", record, back / "data")), lines(played));
+    fs::remove_all(live);
+    fs::remove_all(back);
+}
+
+// A window that loses the focus mid-drag may never see the button come up: the finger is lifted
+// then, before the game goes to the background.
+TEST(WindowInput, ADragAwayFromTheControlsEndsWhenTheFocusGoes) {
+    const fs::path data = freshFolder("drag-focus");
+    Person person;
+    std::vector<std::string> recorded;
+    person.act = [&](app::WindowPresenter& p, int pass) {
+        if (pass == 2) {
+            mouse(SDL_MOUSEBUTTONDOWN, 2, 2);  // the main menu draws no control in its corner
+            moveMouse(-10, 0, SDL_BUTTON_LMASK);
+        } else if (pass == 3) {
+            focus(false);
+        } else if (pass == 5) {
+            EXPECT_EQ(engine::engine().input().touchCount(), 0);
+            recorded = p.recorded();
+            closeWindow();
+        }
+    };
+    std::string transcript;
+    ASSERT_EQ(play(options("MainMenu", data), person, transcript), app::kExitPassed) << transcript;
+    EXPECT_EQ(acts(recorded), (std::vector<std::string>{"drag-move -1 0", "drag-release", "app background"}));
+    fs::remove_all(data);
 }
 
 // A picture is a file name inside the asset folder's pictures/: anything else, or a file that

@@ -4,12 +4,15 @@
 #include <chrono>
 #include <thread>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "app/ScreenDump.h"
 #include "app/Session.h"
+#include "platform/device/Input.h"
 #include "platform/runtime/Engine.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Slider.h"
@@ -128,13 +131,21 @@ void WindowPresenter::afterFrame() {
         // A script shown in the window: the window can still be closed, resized and inspected.
         engine::WindowEvent e;
         while (window_->poll(e)) {
-            if (e.type == engine::WindowEvent::Type::Quit) engine_.app().quit();
-            else if (e.type == engine::WindowEvent::Type::Resized) resized();
-            else if (e.type == engine::WindowEvent::Type::KeyDown && e.key == engine::Key::Inspector)
+            using Type = engine::WindowEvent::Type;
+            if (e.type == Type::Quit) {
+                closing_ = true;
+                engine_.app().quit();
+            } else if (e.type == Type::Resized) {
+                resized();
+            } else if (e.type == Type::FocusLost || e.type == Type::FocusGained) {
+                focused_ = e.type == Type::FocusGained;
+            } else if (e.type == Type::KeyDown && e.key == engine::Key::Inspector) {
                 window_->setInspectorShown(!window_->inspectorShown());
+            }
         }
         if (auto scale = window_->takeTimeScaleRequest()) engine_.setTimeScale(*scale);
     }
+    syncCursor();
     pace();
 }
 
@@ -147,6 +158,19 @@ void WindowPresenter::pace() {
     if (nextFrameAt_ == 0 || now > nextFrameAt_ + 0.25) nextFrameAt_ = now;  // fell behind: start over
     nextFrameAt_ += step;
     if (nextFrameAt_ > now) std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt_ - now));
+}
+
+void WindowPresenter::syncCursor() {
+    // The inspector is worked with the mouse: the cursor is free while it is shown.
+    const bool want = setup_.shown && focused_ && !closing_ && !window_->inspectorShown() &&
+                      engine_.input().cursorLocked();
+    if (want == window_->cursorLocked()) return;
+    std::string error;
+    // Said once on stderr: the transcript stays what a headless playback writes.
+    if (!window_->setCursorLocked(want, error) && !saidCursor_) {
+        saidCursor_ = true;
+        fmt::print(stderr, "trellis: window: {}\n", error);
+    }
 }
 
 void WindowPresenter::resized() {
@@ -219,7 +243,12 @@ Status WindowPresenter::pointer(ScriptRunner& runner, const engine::WindowEvent&
 
     if (e.type == Type::PointerDown) {
         const engine::DrawnControl* at = window_->controlAt(e.x, e.y);
-        if (!at) return Status::Continue;
+        if (!at) {
+            // On no control: a finger on the screen, which the look-around cameras follow.
+            freePress_ = true;
+            dragMotion_ = {};
+            return Status::Continue;
+        }
         grip_ = *at;
         if (at->kind == Kind::Button || at->kind == Kind::Toggle) window_->setPressed(at->control.get());
         if (at->kind == Kind::Joystick) return command(runner, stickAt(*at));
@@ -227,7 +256,14 @@ Status WindowPresenter::pointer(ScriptRunner& runner, const engine::WindowEvent&
             if (std::string line = sliderAt(*at); !line.empty()) return command(runner, line);
         return Status::Continue;
     }
-    if (!grip_) return Status::Continue;
+    if (!grip_) {
+        if (e.type == Type::PointerMove) {
+            engine::Vec2& into = freePress_ ? dragMotion_ : mouseMotion_;
+            if (freePress_ || !e.buttonHeld) into = {into.x + e.dx, into.y + e.dy};
+            return Status::Continue;
+        }
+        return liftFinger(runner);
+    }
     const engine::DrawnControl grip = *grip_;
     if (e.type == Type::PointerMove) {
         if (!grip.control) return Status::Continue;
@@ -263,21 +299,80 @@ Status WindowPresenter::keys(ScriptRunner& runner) {
     return command(runner, "stick-hold " + decimal(x * k) + " " + decimal(y * k));
 }
 
+Status WindowPresenter::liftFinger(ScriptRunner& runner) {
+    if (!freePress_) return Status::Continue;
+    freePress_ = false;
+    dragMotion_ = {};
+    if (dragLine_.empty()) return Status::Continue;  // never moved: a tap on nothing
+    dragLine_.clear();
+    return command(runner, "drag-release");
+}
+
+// The pass's motion, in the units of a mouse's axes, sent when it differs from what the pointer
+// already does: a still mouse or finger costs no line per frame.
+Status WindowPresenter::motion(ScriptRunner& runner) {
+    auto axes = [](engine::Vec2 pixels) {
+        const engine::Vec2 a = engine::Input::axisOfMotion(pixels.x, pixels.y);
+        return decimal(std::clamp(a.x, -100.0f, 100.0f)) + " " + decimal(std::clamp(a.y, -100.0f, 100.0f));
+    };
+    Status status = Status::Continue;
+    const engine::Vec2 drag = std::exchange(dragMotion_, {});
+    // A press that hasn't moved yet is no drag: it may still be a tap.
+    if (freePress_ && (drag != engine::Vec2{} || !dragLine_.empty())) {
+        std::string line = "drag-move " + axes(drag);
+        if (line != dragLine_) {
+            dragLine_ = line;
+            status = command(runner, line);
+        }
+    }
+    const engine::Vec2 mouse = std::exchange(mouseMotion_, {});
+    if (status != Status::Continue) return status;
+    if (mouse != engine::Vec2{}) {
+        std::string line = "mouse-move " + axes(mouse);
+        if (line == mouseLine_) return Status::Continue;
+        mouseLine_ = line;
+        return command(runner, line);
+    }
+    if (mouseLine_.empty()) return Status::Continue;
+    mouseLine_.clear();
+    return command(runner, "mouse-still");
+}
+
+// A key-release only for a key this play holds: one pressed before the window had the focus
+// comes up without having gone down, and releasing a key not held fails a script.
+Status WindowPresenter::heldLetter(ScriptRunner& runner, char letter, bool down) {
+    const unsigned bit = 1u << (letter - 'A');
+    if (down == ((heldLetters_ & bit) != 0)) return Status::Continue;
+    heldLetters_ ^= bit;
+    return command(runner, std::string(down ? "key-hold " : "key-release ") + letter);
+}
+
 Status WindowPresenter::handle(ScriptRunner& runner, const engine::WindowEvent& e, bool& quit) {
     using Type = engine::WindowEvent::Type;
     switch (e.type) {
-    case Type::Quit: quit = true; return Status::Continue;
+    case Type::Quit:
+        quit = true;
+        closing_ = true;
+        syncCursor();
+        return Status::Continue;
     case Type::Resized: {
         // Played as a command, so the recording keeps it and its playback sees the same sizes.
         const engine::ScreenSize size = window_->windowSize();
         if (size.width < 1 || size.height < 1 || size == engine::Screen::size()) return Status::Continue;
         return command(runner, fmt::format("resize {}x{}", size.width, size.height));
     }
-    case Type::FocusLost:
+    case Type::FocusLost: {
+        focused_ = false;
+        syncCursor();
+        // Its release may never come here.
+        if (const Status lifted = liftFinger(runner); lifted != Status::Continue) return lifted;
         if (background_) return Status::Continue;
         background_ = true;
         return command(runner, "app background");
+    }
     case Type::FocusGained:
+        focused_ = true;
+        syncCursor();
         if (!background_) return Status::Continue;
         background_ = false;
         return command(runner, "app foreground");
@@ -289,11 +384,18 @@ Status WindowPresenter::handle(ScriptRunner& runner, const engine::WindowEvent& 
     case Type::KeyUp: {
         const bool down = e.type == Type::KeyDown;
         if (e.repeat) return Status::Continue;
+        // W A S D walk as the stick and are held as the keys they are (the screenshot tool flies
+        // by them); the arrows are the stick alone.
+        auto stickKey = [&](bool& held) {
+            held = down;
+            const Status status = keys(runner);
+            return status == Status::Continue && e.letter ? heldLetter(runner, e.letter, down) : status;
+        };
         switch (e.key) {
-        case engine::Key::Up: keysUp_ = down; return keys(runner);
-        case engine::Key::Down: keysDown_ = down; return keys(runner);
-        case engine::Key::Left: keysLeft_ = down; return keys(runner);
-        case engine::Key::Right: keysRight_ = down; return keys(runner);
+        case engine::Key::Up: return stickKey(keysUp_);
+        case engine::Key::Down: return stickKey(keysDown_);
+        case engine::Key::Left: return stickKey(keysLeft_);
+        case engine::Key::Right: return stickKey(keysRight_);
         case engine::Key::Back: return down ? command(runner, "back") : Status::Continue;
         case engine::Key::Inspector:
             if (down) window_->setInspectorShown(!window_->inspectorShown());
@@ -308,7 +410,8 @@ Status WindowPresenter::handle(ScriptRunner& runner, const engine::WindowEvent& 
                 if (name == "PauseButton" || name == "ResumeButton")
                     return command(runner, "press " + quoted(b->gameObject()->path()));
             }
-            return Status::Continue;
+            // No pause button on screen: P is the letter key (the screenshot tool's pause).
+            return e.letter ? command(runner, std::string("key ") + e.letter) : Status::Continue;
         case engine::Key::Letter:
             // The game's letter keys (the throw key, the developer tool's F I O) as taps.
             return down ? command(runner, std::string("key ") + e.letter) : Status::Continue;
@@ -333,6 +436,7 @@ Outcome WindowPresenter::play(ScriptRunner& runner) {
         engine::WindowEvent e;
         Status status = Status::Continue;
         while (status == Status::Continue && !closed && window_->poll(e)) status = handle(runner, e, closed);
+        if (status == Status::Continue && !closed) status = motion(runner);
         if (auto scale = window_->takeTimeScaleRequest(); scale && status == Status::Continue)
             status = command(runner, "timescale " + decimal(*scale));
         if (status == Status::Continue && !closed) status = command(runner, "frames 1");

@@ -4,8 +4,11 @@
 // In the window a person's input becomes script commands, run through the runner exactly as a
 // script's are: a click on a button is `press PATH`, a slider dragged is `call PATH
 // Slider.SetValue V`, a toggle tapped is `call PATH Toggle.SetIsOn B`, the on-screen stick or
-// WASD / the arrows are `stick-hold X Y` and `stick-release`, Escape is `back`, the window losing
-// and regaining focus is `app background` and `app foreground`, and every frame is `frames 1`.
+// WASD / the arrows are `stick-hold X Y` and `stick-release` (W A S D are also held as keys,
+// `key-hold W` / `key-release W`, for the screenshot tool's fly), Escape is `back`, the window losing
+// and regaining focus is `app background` and `app foreground`, the mouse moved with no button is
+// `mouse-move DX DY` / `mouse-still`, a press and drag away from the controls is `drag-move DX DY`
+// / `drag-release`, and every frame is `frames 1`.
 // So the transcript of a play is the transcript of its recording played back headless, and
 // `--record FILE` writes those commands (runs of frames joined into one `frames N`).
 #include <filesystem>
@@ -62,6 +65,13 @@ private:
     Status handle(ScriptRunner& runner, const engine::WindowEvent& e, bool& quit);
     Status pointer(ScriptRunner& runner, const engine::WindowEvent& e);
     Status keys(ScriptRunner& runner);
+    Status heldLetter(ScriptRunner& runner, char letter, bool down);
+    Status motion(ScriptRunner& runner);
+    // The press begun on no control ends: `drag-release` if it dragged.
+    Status liftFinger(ScriptRunner& runner);
+    // The window's cursor lock made what the game asks (Input's lock) while the window is shown,
+    // has the focus and no inspector; released otherwise and once it is closing.
+    void syncCursor();
     void resized();
     void pace();
     bool writeRecording(std::string& error) const;
@@ -77,6 +87,13 @@ private:
     std::optional<engine::DrawnControl> grip_;
     bool keysUp_ = false, keysDown_ = false, keysLeft_ = false, keysRight_ = false;
     bool keyStick_ = false, background_ = false;
+    unsigned heldLetters_ = 0;  // W A S D held down as keys too, a bit per letter
+    // Motion of this pass in window pixels: the mouse with no button down, a press that began on
+    // no control (a finger on the screen). The lines last sent for them; empty: still / lifted.
+    engine::Vec2 mouseMotion_{}, dragMotion_{};
+    bool freePress_ = false;
+    std::string mouseLine_, dragLine_;
+    bool focused_ = true, closing_ = false, saidCursor_ = false;
     double nextFrameAt_ = 0;
     engine::ScreenSize startSize_{};  // the screen when the play began: the recording's --screen
     bool saidScreenSize_ = false;

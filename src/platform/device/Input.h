@@ -46,6 +46,14 @@ public:
     float scrollDelta() const { return scroll_; }
 
     // A mouse moved without a touch: the pointer moves `axis` a frame until `stopPointer`.
+    // A mouse's axes count kAxisPerPixel for each pixel it moved in the frame, x to the right and
+    // y up (the usual engines' default sensitivity), so a camera turns alike whether a script or a
+    // real mouse moves it.
+    static constexpr float kAxisPerPixel = 0.1f;
+    // A frame's motion as a window reports it (pixels, y down) in the axes' units.
+    static Vec2 axisOfMotion(float rightPixels, float downPixels) {
+        return {rightPixels * kAxisPerPixel, -downPixels * kAxisPerPixel};
+    }
     void movePointer(Vec2 axis) {
         if (!std::isfinite(axis.x) || !std::isfinite(axis.y)) return stopPointer();
         pointerAxis_ = axis;
@@ -54,7 +62,8 @@ public:
         if (!touching_) pointerAxis_ = {};
     }
 
-    // The cursor held in the window (a developer tool's choice); headless it is only a state.
+    // The cursor held in the window (a developer tool's choice): the window hides it and keeps it
+    // inside while it has the focus; headless it is only a state.
     void setCursorLocked(bool locked) { cursorLocked_ = locked; }
     bool cursorLocked() const { return cursorLocked_; }
 

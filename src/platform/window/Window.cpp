@@ -148,6 +148,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Window::~Window() {
+    // The person gets their cursor back however the run ends.
+    if (SDL_GetRelativeMouseMode()) SDL_SetRelativeMouseMode(SDL_FALSE);
     SDL_GLContext context = impl_->context;
     SDL_Window* window = impl_->window;
     impl_.reset();  // GL objects go while their context is current
@@ -208,6 +210,9 @@ bool Window::poll(WindowEvent& e) {
             e.type = WindowEvent::Type::PointerMove;
             e.x = static_cast<float>(ev.motion.x);
             e.y = static_cast<float>(ev.motion.y);
+            e.dx = static_cast<float>(ev.motion.xrel);
+            e.dy = static_cast<float>(ev.motion.yrel);
+            e.buttonHeld = ev.motion.state != 0;
             return true;
         case SDL_MOUSEWHEEL:
             if (ev.wheel.y == 0) continue;
@@ -224,13 +229,18 @@ bool Window::poll(WindowEvent& e) {
                                                : WindowEvent::Type::PointerMove;
             e.x = ev.tfinger.x * static_cast<float>(s.width);
             e.y = ev.tfinger.y * static_cast<float>(s.height);
+            e.dx = ev.tfinger.dx * static_cast<float>(s.width);
+            e.dy = ev.tfinger.dy * static_cast<float>(s.height);
+            e.buttonHeld = ev.type == SDL_FINGERMOTION;
             return true;
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             e.type = ev.type == SDL_KEYDOWN ? WindowEvent::Type::KeyDown : WindowEvent::Type::KeyUp;
             e.key = keyOf(ev.key.keysym.sym);
-            if (e.key == Key::Letter) e.letter = static_cast<char>('A' + (ev.key.keysym.sym - SDLK_a));
+            // Also for the letters with a role of their own (W A S D, P): the game may read them too.
+            if (ev.key.keysym.sym >= SDLK_a && ev.key.keysym.sym <= SDLK_z)
+                e.letter = static_cast<char>('A' + (ev.key.keysym.sym - SDLK_a));
             e.repeat = ev.key.repeat != 0;
             return true;
         default: continue;
@@ -341,6 +351,17 @@ void Window::setInspectorShown(bool shown) {
     }
     m.inspector = shown;
 }
+
+bool Window::setCursorLocked(bool locked, std::string& error) {
+    if (locked == cursorLocked()) return true;
+    if (SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE) != 0) {
+        error = std::string("the cursor can't be ") + (locked ? "locked: " : "released: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool Window::cursorLocked() const { return SDL_GetRelativeMouseMode() == SDL_TRUE; }
 
 bool Window::inspectorShown() const { return impl_->inspector; }
 

@@ -54,8 +54,12 @@ struct WindowEvent {
     enum class Type { Quit, Resized, FocusLost, FocusGained, PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Wheel };
     Type type = Type::Quit;
     float x = 0, y = 0;  // pointer events, in window pixels; Wheel: y is the notches turned, away from the user positive
+    // PointerMove: how far it moved since the last one, in window pixels (y down). While the
+    // cursor is locked this is the only thing that changes: the pointer itself stays put.
+    float dx = 0, dy = 0;
+    bool buttonHeld = false;  // PointerMove: a mouse button is down (a finger's move: it is)
     Key key = Key::Other;
-    char letter = 0;
+    char letter = 0;  // the key's letter, A to Z, whatever its Key; 0 for the other keys
     bool repeat = false;  // a key held down that the system repeats
 };
 
@@ -102,6 +106,11 @@ public:
     // Drawn with the pressed look until released (null: none).
     void setPressed(const Component* control);
     const FrameStats& stats() const;
+
+    // The cursor locked: hidden and held inside the window, the mouse's motion still reported
+    // (SDL's relative mouse mode). False, with `error`, when the system won't lock it.
+    bool setCursorLocked(bool locked, std::string& error);
+    bool cursorLocked() const;
 
     // The developer inspector over the frame (not in screenshots' frames unless shown).
     void setInspectorShown(bool shown);
