@@ -32,6 +32,11 @@ private:
     const double& realTime_;  // the engine's unscaled time
     std::optional<std::int64_t> setAt_;
     double setAtRealTime_ = 0;
+    // The system's local time, as last converted: a reading of `from` (time_t) valid until `until`
+    // (the next quarter hour of that reading; time zones change offset only on a quarter hour).
+    // So the zone's rules are consulted four times an hour, not at every call.
+    mutable std::int64_t from_ = 0, until_ = 0;
+    mutable DateTime fromReading_;
 };
 
 }  // namespace engine

@@ -31,6 +31,8 @@ void StoreClient::enqueue(std::vector<Write> writes, std::string note) {
     outbox_.append(std::move(writes), std::move(note));
 }
 
+void StoreClient::enqueue(const CounterStep& step, std::string_view note) { outbox_.append(step, note); }
+
 void StoreClient::step(double now) {
     now_ = now;
     if (backend_) {
@@ -93,12 +95,12 @@ void StoreClient::send(double now) {
     std::vector<Outbox::Entry> batch;
     std::size_t writes = 0;
     for (const Outbox::Entry& entry : outbox_.entries()) {
-        const std::size_t need = entry->writes.size() + 1;  // its writes and its receipt
+        const std::size_t need = entry->writeCount() + 1;  // its writes and its receipt
         const bool single = entry->seq <= singlesThrough_;
         if (!batch.empty() && (single || writes + need > options_.maxWritesPerCommit)) break;
         if (need > options_.maxWritesPerCommit) {
             // Can never be committed; found before anything else of this commit, so dropped alone.
-            const Status status = Status::error(Code::InvalidArgument, "an entry of " + std::to_string(entry->writes.size()) +
+            const Status status = Status::error(Code::InvalidArgument, "an entry of " + std::to_string(entry->writeCount()) +
                                                                            " writes does not fit in one commit");
             finished({entry}, status);
             return;
@@ -117,8 +119,9 @@ void StoreClient::send(double now) {
         out.reserve(writes);
         Coalescer counters(out);
         for (const Outbox::Entry& entry : batch) {
-            for (const Write& w : entry->writes) counters.add(w);
-            out.push_back(Write::set({kReceiptCollection, entry->id}, Fields::object()).require(Precondition::missing()));
+            for (const Write& w : entry->writes()) counters.add(w);
+            out.push_back(Write::set({kReceiptCollection, std::string(entry->id())}, Fields::object())
+                              .require(Precondition::missing()));
         }
         return out;
     };
@@ -173,7 +176,8 @@ void StoreClient::finished(std::vector<Outbox::Entry> batch, const Status& statu
         done(Status{});
         return;
     }
-    const std::string target = batch.front()->writes.empty() ? "(nothing)" : batch.front()->writes.front().document.text();
+    const std::vector<Write> writes = batch.front()->writes();
+    const std::string target = writes.empty() ? "(nothing)" : writes.front().document.text();
     log_.error("store: a queued write to " + target + " was refused by " + backend_->describe() + " (" +
                codeName(status.code) + ": " + status.message + ") and is dropped");
     done(status);

@@ -66,6 +66,8 @@ public:
 
     // Queues writes applied together, durably, before returning. `note` comes back with the outcome.
     void enqueue(std::vector<Write> writes, std::string note);
+    // One counter step (CounterStep::write()), queued without making its Write: a post's cost.
+    void enqueue(const CounterStep& step, std::string_view note);
     // The outcome of each queued entry, this run's and those left by earlier runs.
     using Sent = std::function<void(const OutboxEntry& entry, const Status& status)>;
     void onSent(Sent listener) { sent_ = std::move(listener); }
