@@ -168,14 +168,15 @@ void FlurryEventsHandler::counted(const store::OutboxEntry& entry) {
         const auto hooks = engine::perEngine<Hooks>().list;
         for (const auto& [id, hook] : hooks) hook(c);
     }
-    CheckAndAddCollection(std::string(entry.note()));
+    CheckAndAddCollection(entry.note());
 }
 
-void FlurryEventsHandler::CheckAndAddCollection(const std::string& collectionName) {
-    // One waiting check per name is enough: it reads the registry when its turn comes.
+void FlurryEventsHandler::CheckAndAddCollection(std::string_view collectionName) {
+    // One waiting check per name is enough: it reads the registry when its turn comes. (A drain
+    // frame answers hundreds of posts of a few events: most find theirs waiting.)
     if (std::find(registrations_.begin() + (registering_ ? 1 : 0), registrations_.end(), collectionName) ==
         registrations_.end())
-        registrations_.push_back(collectionName);
+        registrations_.emplace_back(collectionName);
     registerNext();
 }
 

@@ -77,7 +77,7 @@ private:
     void AddEventData(std::string_view eventName, std::string_view eventParameter, std::string_view stringValue);
     // The document id of the clock's current day, made again only when the day changes.
     const std::string& today();
-    void CheckAndAddCollection(const std::string& collectionName);
+    void CheckAndAddCollection(std::string_view collectionName);
     void counted(const store::OutboxEntry& entry);
     void registerNext();
     void connect();

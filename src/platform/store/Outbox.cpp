@@ -14,6 +14,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/core/BackgroundThread.h"
 #include "platform/core/FileChecks.h"
 #include "platform/store/OutboxJournal.h"
 #include "platform/store/SqliteFile.h"
@@ -613,10 +614,19 @@ bool Outbox::append(const CounterStep& step, std::string_view note) {
 
 void Outbox::removeThrough(std::int64_t seq) {
     std::int64_t first = 0, last = 0;
-    while (!entries_.empty() && entries_.front()->seq <= seq) {
-        if (!first) first = entries_.front()->seq;
-        last = entries_.front()->seq;
-        entries_.pop_front();
+    // Numbers rise along the queue: found by halves, and moved out without being touched.
+    const auto end = std::upper_bound(entries_.begin(), entries_.end(), seq,
+                                      [](std::int64_t s, const Entry& e) { return s < e->seq; });
+    if (end != entries_.begin()) {
+        first = entries_.front()->seq;
+        last = (*(end - 1))->seq;
+        if (mover_.joinable()) {
+            // One hold for the lot: the lists handed to the mover stay a few items long.
+            auto removed = std::make_shared<std::vector<Entry>>(std::make_move_iterator(entries_.begin()),
+                                                                std::make_move_iterator(end));
+            letGo(std::move(removed));
+        }
+        entries_.erase(entries_.begin(), end);
     }
     if (!db_) return;
     // A removal that never reaches the file only means the entries are sent again next run, where
@@ -629,7 +639,14 @@ void Outbox::removeThrough(std::int64_t seq) {
     }
 }
 
+void Outbox::letGo(std::shared_ptr<const void> held) {
+    if (mover_.joinable()) askLetGo_.push_back(std::move(held));
+}
+
 void Outbox::handOver() {
+    if (letGo_.empty()) letGo_.swap(askLetGo_);
+    else letGo_.insert(letGo_.end(), std::make_move_iterator(askLetGo_.begin()), std::make_move_iterator(askLetGo_.end()));
+    askLetGo_.clear();
     removeThrough_ = std::max(removeThrough_, askRemove_);
     newReceipts_.insert(newReceipts_.end(), askReceipts_.begin(), askReceipts_.end());
     askReceipts_.clear();
@@ -702,6 +719,7 @@ bool Outbox::flush(double seconds) {
 }
 
 void Outbox::moverLoop() {
+    engine::runAsBackgroundThread();
     std::unique_lock lock(mutex_);
     while (true) {
         const auto idle = [&] {
@@ -740,6 +758,8 @@ void Outbox::pass(std::unique_lock<std::mutex>& lock) {
     const std::int64_t target = removeThrough_;
     std::vector<ReceiptRange> receipts;
     receipts.swap(newReceipts_);
+    std::vector<std::shared_ptr<const void>> letGo;
+    letGo.swap(letGo_);
     const std::int64_t pruned = prunedThrough_;
     const std::int64_t prunedBefore = prunedCommitted_;
     // Appends go on in the other file, so the one taken can be read here and emptied after the
@@ -758,6 +778,7 @@ void Outbox::pass(std::unique_lock<std::mutex>& lock) {
     const std::int64_t removedBefore = removed_;
     lock.unlock();
 
+    letGo.clear();
     for (Pending& p : handed) carry_.push_back(std::move(p));
     handed.clear();
     std::string error;

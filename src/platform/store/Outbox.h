@@ -123,6 +123,10 @@ public:
     const std::deque<Entry>& entries() const { return entries_; }
     // Removes the oldest entries up to and including `seq` (from the file at the mover's next pass).
     void removeThrough(std::int64_t seq);
+    // Drops `held` on the mover's thread at its next pass (at once without a mover). Removed
+    // entries go the same way: the frame that ends a commit of hundreds of entries would otherwise
+    // pay their frees, each on memory long gone from its caches.
+    void letGo(std::shared_ptr<const void> held);
 
     // Receipts in the store: the entries first..last, whose removal from this file was asked for
     // at removedAt (wall seconds). Kept in the file with the removal itself, so they are pruned
@@ -193,6 +197,7 @@ private:
     std::int64_t askRemove_ = 0;
     std::vector<ReceiptRange> askReceipts_;
     std::int64_t askPruned_ = 0;
+    std::vector<std::shared_ptr<const void>> askLetGo_;
     std::atomic<std::int64_t> committed_{0};  // removals in the file through this number (the mover's)
     // Opening's, before the mover starts.
     bool journalBlocked_ = false;      // damaged and not moved aside: not appended to
@@ -218,6 +223,7 @@ private:
     std::vector<Pending> pending_;    // not in the journal: handed to the mover
     std::vector<Pending> carry_;      // the mover's: handed over, not yet committed
     std::vector<ReceiptRange> newReceipts_;  // to be written with their removal
+    std::vector<std::shared_ptr<const void>> letGo_;  // dropped by the mover
     std::int64_t prunedThrough_ = 0;  // asked for
     std::int64_t prunedCommitted_ = 0;
     bool failing_ = false;            // the mover's: its last commit failed

@@ -114,11 +114,14 @@ void StoreClient::send(double now) {
         return;
     }
     inFlight_ = true;
-    auto make = [batch, writes] {
+    // One hold on the batch for the commit's maker and its answer, so the entries' counts are
+    // touched once here, not again for each copy.
+    auto held = std::make_shared<const std::vector<Outbox::Entry>>(std::move(batch));
+    auto make = [held, writes] {
         std::vector<Write> out;
         out.reserve(writes);
         Coalescer counters(out);
-        for (const Outbox::Entry& entry : batch) {
+        for (const Outbox::Entry& entry : *held) {
             for (const Write& w : entry->writes()) counters.add(w);
             out.push_back(Write::set({kReceiptCollection, std::string(entry->id())}, Fields::object())
                               .require(Precondition::missing()));
@@ -126,12 +129,16 @@ void StoreClient::send(double now) {
         return out;
     };
     std::weak_ptr<StoreClient*> cell = self_;
-    backend_->commitMade(std::move(make), [cell, batch = std::move(batch)](const Status& status) mutable {
-        if (auto self = cell.lock()) (*self)->finished(std::move(batch), status);
+    backend_->commitMade(std::move(make), [cell, held](const Status& status) {
+        auto self = cell.lock();
+        if (!self) return;
+        (*self)->finished(*held, status);
+        // Its last hold on the entries is dropped off this thread.
+        (*self)->outbox_.letGo(held);
     });
 }
 
-void StoreClient::finished(std::vector<Outbox::Entry> batch, const Status& status) {
+void StoreClient::finished(const std::vector<Outbox::Entry>& batch, const Status& status) {
     inFlight_ = false;
     auto done = [&](const Status& outcome) {
         outbox_.removeThrough(batch.back()->seq);

@@ -90,7 +90,7 @@ public:
 
 private:
     void send(double now);
-    void finished(std::vector<Outbox::Entry> batch, const Status& status);
+    void finished(const std::vector<Outbox::Entry>& batch, const Status& status);
     void attempt(std::shared_ptr<struct TransactionRun> run);
     // With nothing to send: deletes the oldest receipts that are past their lifetime.
     void prune();
