@@ -1,7 +1,7 @@
 // Analytics: what a post costs the main thread, and draining a queue into Cloud Firestore.
 //
 // BM_PostEvent: FlurryEventsHandler::PostEvent on the main thread, one call timed at a time (p50,
-// p99, max); each call formats the day, builds the write and appends it durably to the outbox (a
+// p99, max); each call takes the day's name and appends the counter step durably to the outbox (a
 // record stored into its memory-mapped journal, no system call; the outbox's thread moves it into
 // SQLite).
 // Baseline: a plain call of a function that does nothing the optimiser can drop (BM_Bare_Call).
