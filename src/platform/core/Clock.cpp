@@ -81,7 +81,7 @@ DateTime LocalClock::now() const {
         auto elapsed = static_cast<std::int64_t>(std::floor(realTime_ - setAtRealTime_ + 1e-9));
         return DateTime::fromSeconds(*setAt_ + elapsed);
     }
-    const std::time_t raw = std::time(nullptr);
+    const std::time_t raw = source_ ? static_cast<std::time_t>(source_()) : std::time(nullptr);
     if (raw >= from_ && raw < until_) {
         // The same quarter hour of the same day: the reading moves on with the seconds.
         DateTime t = fromReading_;
