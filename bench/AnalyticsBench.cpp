@@ -1,7 +1,7 @@
 // Analytics: what a post costs the main thread, and draining a queue into Cloud Firestore.
 //
 // BM_PostEvent: FlurryEventsHandler::PostEvent on the main thread, one call timed at a time (p50,
-// p99, max); each call formats the day, builds the write and appends it durably to the outbox (a
+// p99, max); each call takes the day's name and appends the counter step durably to the outbox (a
 // record stored into its memory-mapped journal, no system call; the outbox's thread moves it into
 // SQLite).
 // Baseline: a plain call of a function that does nothing the optimiser can drop (BM_Bare_Call).
@@ -167,9 +167,9 @@ void drain(benchmark::State& state, int posts, bool batched) {
         if (!batched) options.maxWritesPerCommit = 2;  // room for one post and its receipt
         store::StoreClient client(b.engine().app().dataFolder() / FlurryEventsHandler::kOutboxFile, b.engine().log(),
                                   options);
+        // Queued as the facade queues a post: one counter step each.
         for (int i = 0; i < posts; ++i)
-            client.enqueue({store::Write::merge({"LevelComplete", "07-Mar-25"}, store::Fields::object())
-                                .increment({"Level", std::to_string(i % 30 + 1)})},
+            client.enqueue(store::CounterStep{"LevelComplete", "07-Mar-25", "Level", std::to_string(i % 30 + 1)},
                            "LevelComplete");
         client.attach(std::make_unique<store::FirestoreStore>(settings, b.engine().http(), b.engine().log()));
         // The first request of a process loads the HTTP library (a few ms, once per run of the
@@ -185,16 +185,34 @@ void drain(benchmark::State& state, int posts, bool batched) {
         const auto begin = Clock::now();
         double longest = 0;
         std::vector<double> frames;
+        // What each frame held, read outside its timed stretch: whether it took a commit's answer,
+        // and whether the main thread lost its processor (preempted) or waited (blocked) in it.
+        struct Held {
+            double us, stepUs;  // the whole frame, and the client's step in it
+            bool answer;
+            long preempted, blocked;
+        };
+        std::vector<Held> held;
         int frameCount = 0;
         // Frames at most 1 000 a second, as a game paces them (the wait between frames is not
         // part of a frame); bounded by 120 s of wall time, far beyond a healthy drain.
         while (true) {
             std::this_thread::sleep_until(begin + std::chrono::microseconds(1000LL * frameCount));
             const double now = std::chrono::duration<double>(Clock::now() - begin).count();
+            const std::size_t queued = client.outbox().entries().size();
+            rusage before{};
+            getrusage(RUSAGE_THREAD, &before);
             const auto start = Clock::now();
             b.engine().frame(now);
+            const auto stepStart = Clock::now();
             client.step(now);
-            const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            const auto end = Clock::now();
+            const double us = std::chrono::duration<double, std::micro>(end - start).count();
+            rusage after{};
+            getrusage(RUSAGE_THREAD, &after);
+            held.push_back({us, std::chrono::duration<double, std::micro>(end - stepStart).count(),
+                            client.outbox().entries().size() != queued, after.ru_nivcsw - before.ru_nivcsw,
+                            after.ru_nvcsw - before.ru_nvcsw});
             longest = std::max(longest, us);
             frames.push_back(us);
             ++frameCount;
@@ -208,6 +226,20 @@ void drain(benchmark::State& state, int posts, bool batched) {
         state.counters["longest_frame_us"] = longest;
         state.counters["p99_frame_us"] = percentile(frames, 0.99);
         state.counters["frames"] = frameCount;
+        // The ten longest frames: how many took an answer, lost the processor, or waited.
+        std::sort(held.begin(), held.end(), [](const Held& a, const Held& c) { return a.us > c.us; });
+        held.resize(std::min<std::size_t>(held.size(), 10));
+        int answers = 0, preempted = 0, blocked = 0;
+        for (const Held& h : held) {
+            answers += h.answer;
+            preempted += h.preempted > 0;
+            blocked += h.blocked > 0;
+        }
+        state.counters["top10_answers"] = answers;
+        state.counters["top10_preempted"] = preempted;
+        state.counters["top10_blocked"] = blocked;
+        if (!held.empty()) state.counters["longest_step_us"] = held[0].stepUs;
+        if (held.size() > 1) state.counters["second_frame_us"] = held[1].us;
         if (posts > 0 && !client.outbox().entries().empty())
             state.SkipWithError("the queue did not drain in 120 s");
     }

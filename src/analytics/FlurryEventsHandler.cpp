@@ -120,19 +120,30 @@ void FlurryEventsHandler::demoFunctions() {
     if (Instance) Instance->PostEvent(ports::GameEvent::LevelSelect, std::string("1"), ports::EventParameter::Select);
 }
 
-void FlurryEventsHandler::PostEventMain(const std::string& gameEvent, const std::string& value,
-                                        const std::string& eventParameter) {
+void FlurryEventsHandler::PostEventMain(std::string_view gameEvent, std::string_view value,
+                                        std::string_view eventParameter) {
     if (isToShowLogs) {
         engine::log().info("<color=green>< ---------------------------></color>");
-        engine::log().info("Event:  <color=purple>" + gameEvent + "</color>");
-        engine::log().info(eventParameter + ": <color=yellow>" + value + "</color>");
+        engine::log().info(fmt::format("Event:  <color=purple>{}</color>", gameEvent));
+        engine::log().info(fmt::format("{}: <color=yellow>{}</color>", eventParameter, value));
         engine::log().info("<color=red>< ---------------------------></color>");
     }
     AddEventData(gameEvent, eventParameter, value);
 }
 
-void FlurryEventsHandler::AddEventData(const std::string& eventName, const std::string& eventParameter,
-                                       const std::string& stringValue) {
+const std::string& FlurryEventsHandler::today() {
+    const engine::DateTime now = engine::clock().now();
+    if (now.day != dayOfMonth_ || now.month != dayMonth_ || now.year != dayYear_ || day_.empty()) {
+        day_ = documentId(now);
+        dayYear_ = now.year;
+        dayMonth_ = now.month;
+        dayOfMonth_ = now.day;
+    }
+    return day_;
+}
+
+void FlurryEventsHandler::AddEventData(std::string_view eventName, std::string_view eventParameter,
+                                       std::string_view stringValue) {
     if (Instance.get() != this) return;  // a duplicate facade on its way out
     // The store has no empty names; such a post (an event value outside the enumeration, an empty
     // text) would be refused by every commit, so it is refused here, once, with what it was.
@@ -141,31 +152,31 @@ void FlurryEventsHandler::AddEventData(const std::string& eventName, const std::
                                         eventName, eventParameter, stringValue));
         return;
     }
-    const std::string day = documentId(engine::clock().now());
-    store::Write counter = store::Write::merge({eventName, day}, store::Fields::object());
-    counter.increment({eventParameter, stringValue}, 1);
+    // Counter document = the day; field = parameter, value; a merge of nothing else, raised by 1.
+    const store::CounterStep counter{eventName, today(), eventParameter, stringValue, 1};
     openOutbox();
-    client_->enqueue({std::move(counter)}, eventName);
+    client_->enqueue(counter, eventName);
 }
 
 void FlurryEventsHandler::counted(const store::OutboxEntry& entry) {
-    // Entries are this facade's own: one counter write, one increment of parameter / value.
-    if (entry.writes.size() == 1 && entry.writes[0].increments.size() == 1 &&
-        entry.writes[0].increments[0].field.size() == 2) {
-        const store::Write& w = entry.writes[0];
-        const Counted c{w.document.collection, w.increments[0].field[0], w.increments[0].field[1], w.document.id};
+    // Entries are this facade's own: one counter step of parameter / value.
+    const auto step = entry.counter();
+    if (step && !engine::perEngine<Hooks>().list.empty()) {
+        const Counted c{std::string(step->collection), std::string(step->parameter), std::string(step->value),
+                        std::string(step->document)};
         // A copy: a hook may subscribe or unsubscribe.
         const auto hooks = engine::perEngine<Hooks>().list;
         for (const auto& [id, hook] : hooks) hook(c);
     }
-    CheckAndAddCollection(entry.note);
+    CheckAndAddCollection(entry.note());
 }
 
-void FlurryEventsHandler::CheckAndAddCollection(const std::string& collectionName) {
-    // One waiting check per name is enough: it reads the registry when its turn comes.
+void FlurryEventsHandler::CheckAndAddCollection(std::string_view collectionName) {
+    // One waiting check per name is enough: it reads the registry when its turn comes. (A drain
+    // frame answers hundreds of posts of a few events: most find theirs waiting.)
     if (std::find(registrations_.begin() + (registering_ ? 1 : 0), registrations_.end(), collectionName) ==
         registrations_.end())
-        registrations_.push_back(collectionName);
+        registrations_.emplace_back(collectionName);
     registerNext();
 }
 

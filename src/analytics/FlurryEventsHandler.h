@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <deque>
 
 #include "platform/core/Clock.h"
@@ -70,12 +71,13 @@ public:
     }
 
 protected:
-    void PostEventMain(const std::string& gameEvent, const std::string& value,
-                       const std::string& eventParameter) override;
+    void PostEventMain(std::string_view gameEvent, std::string_view value, std::string_view eventParameter) override;
 
 private:
-    void AddEventData(const std::string& eventName, const std::string& eventParameter, const std::string& stringValue);
-    void CheckAndAddCollection(const std::string& collectionName);
+    void AddEventData(std::string_view eventName, std::string_view eventParameter, std::string_view stringValue);
+    // The document id of the clock's current day, made again only when the day changes.
+    const std::string& today();
+    void CheckAndAddCollection(std::string_view collectionName);
     void counted(const store::OutboxEntry& entry);
     void registerNext();
     void connect();
@@ -87,4 +89,6 @@ private:
     bool duplicate_ = false;
     std::deque<std::string> registrations_;  // waiting, the front one running
     bool registering_ = false;
+    std::string day_;  // today()'s, for the date below
+    int dayYear_ = 0, dayMonth_ = 0, dayOfMonth_ = 0;
 };

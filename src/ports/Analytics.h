@@ -5,7 +5,9 @@
 // the store must see them, underscores and capitals included.
 //
 // The four PostEvent forms are written here once and end in the one operation a facade
-// implements, PostEventMain(event name, value text, parameter name).
+// implements, PostEventMain(event name, value text, parameter name): an int value becomes its
+// plain decimal text, an enumerator its name.
+#include <charconv>
 #include <cstddef>
 #include <iterator>
 #include <string>
@@ -80,24 +82,36 @@ constexpr std::string_view eventParameterName(EventParameter p) {
 class Analytics {
 public:
     void PostEvent(GameEvent gameEvent, int value, EventParameter eventParameter) {
-        PostEvent(gameEvent, std::to_string(value), eventParameter);
+        PostEventMain(gameEventName(gameEvent), decimal(value).view(), eventParameterName(eventParameter));
     }
     void PostEvent(GameEvent gameEvent, const std::string& value, EventParameter eventParameter) {
-        PostEvent(gameEvent, value, std::string(eventParameterName(eventParameter)));
+        PostEventMain(gameEventName(gameEvent), value, eventParameterName(eventParameter));
     }
     void PostEvent(GameEvent gameEvent, int value, const std::string& eventParameter) {
-        PostEvent(gameEvent, std::to_string(value), eventParameter);
+        PostEventMain(gameEventName(gameEvent), decimal(value).view(), eventParameter);
     }
     void PostEvent(GameEvent gameEvent, const std::string& value, const std::string& eventParameter) {
-        PostEventMain(std::string(gameEventName(gameEvent)), value, eventParameter);
+        PostEventMain(gameEventName(gameEvent), value, eventParameter);
     }
 
 protected:
     // The facade's one primitive. The post must not block or fail visibly: whatever the store does
-    // with it, the caller carries on.
-    virtual void PostEventMain(const std::string& gameEvent, const std::string& value,
-                               const std::string& eventParameter) = 0;
+    // with it, the caller carries on. The texts are the caller's, valid for the call.
+    virtual void PostEventMain(std::string_view gameEvent, std::string_view value, std::string_view eventParameter) = 0;
     ~Analytics() = default;
+
+private:
+    // An int's plain decimal text without a string: posts are made in frames.
+    struct Decimal {
+        char text[12];
+        std::size_t size;
+        std::string_view view() const { return {text, size}; }
+    };
+    static Decimal decimal(int value) {
+        Decimal d{};
+        d.size = static_cast<std::size_t>(std::to_chars(d.text, d.text + sizeof d.text, value).ptr - d.text);
+        return d;
+    }
 };
 
 }  // namespace ports

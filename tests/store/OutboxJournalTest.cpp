@@ -72,7 +72,7 @@ struct OutboxJournalTest : ::testing::Test {
 
     static std::vector<std::string> notes(const Outbox& o) {
         std::vector<std::string> out;
-        for (const Outbox::Entry& e : o.entries()) out.push_back(e->note);
+        for (const Outbox::Entry& e : o.entries()) out.emplace_back(e->note());
         return out;
     }
 };
@@ -103,6 +103,61 @@ TEST_F(OutboxJournalTest, AnEntrysTextIsTheJsonOfItsWrites) {
         ASSERT_GT(rec.size(), 20u);
         EXPECT_EQ(rec.substr(16, rec.size() - 20), expected);
     }
+}
+
+// A counter step is queued without its Write ever being made, yet its journal record is the one
+// its Write gets, byte for byte, and it reads back (in memory and after a replay) as that Write:
+// journals on disk and the readers of the file rely on it.
+TEST_F(OutboxJournalTest, ACounterStepIsStoredAsTheRecordOfItsWrite) {
+    const std::string longValue(300, 'v');
+    struct Case {
+        const char* name;
+        CounterStep step;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"a post", {"LevelComplete", "07-Mar-25", "Level", "12"}, "LevelComplete"},
+        {"spaces and dots in the value", {"CP_Box_Banner_Clicked", "31-Dec-26", "Click", "Car Race 2.0"}, "CP"},
+        {"quotes and UTF-8", {"No_Internet_Opened", "01-Jan-27", "Select", "say \"hi\" caf\xc3\xa9"}, "n\\"},
+        {"texts beyond the entry's own room", {"Character_Looks", "07-Mar-25", "Unlocked", longValue}, "Character_Looks"},
+        {"a step other than 1", {"LevelComplete", "07-Mar-25", "Level", "1", -3}, "LevelComplete"},
+    };
+    auto expectSame = [](const OutboxEntry& e, const Case& c) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(e.note(), c.note);
+        ASSERT_EQ(e.writeCount(), 1u);
+        ASSERT_EQ(e.writes().size(), 1u);
+        EXPECT_EQ(e.writes()[0].toJson(), c.step.write().toJson());
+        const auto step = e.counter();
+        ASSERT_TRUE(step);
+        EXPECT_EQ(std::vector<std::string_view>({step->collection, step->document, step->parameter, step->value}),
+                  std::vector<std::string_view>({c.step.collection, c.step.document, c.step.parameter, c.step.value}));
+        EXPECT_EQ(step->by, c.step.by);
+    };
+    std::string expected;
+    {
+        // A mover that never runs: what the appends store stays in the journal to be read here.
+        Outbox::Options idle;
+        idle.startThread = [](std::function<void()>) { return std::thread([] {}); };
+        Outbox o(outboxFile, folder.log, idle);
+        for (const Case& c : cases) o.append(c.step, c.note);
+        ASSERT_EQ(o.entries().size(), std::size(cases));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const OutboxEntry& e = *o.entries()[i];
+            expectSame(e, cases[i]);
+            EXPECT_EQ(e.id(), o.origin() + "-" + std::to_string(e.seq));
+            expected += Outbox::journalRecord(e.seq, {cases[i].step.write()}, cases[i].note);
+        }
+    }
+    const std::string stored = slurp(journal[0]);
+    ASSERT_GE(stored.size(), expected.size());
+    EXPECT_EQ(stored.substr(0, expected.size()), expected);
+    EXPECT_EQ(stored.find_first_not_of('\0', expected.size()), std::string::npos) << "only free room after them";
+
+    Outbox replayed(outboxFile, folder.log);
+    ASSERT_EQ(replayed.entries().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) expectSame(*replayed.entries()[i], cases[i]);
+    EXPECT_EQ(folder.errorsText(), "");
 }
 
 TEST_F(OutboxJournalTest, ReplayQueuesWhatTheFileLacksOnceAndInOrder) {
@@ -148,7 +203,7 @@ TEST_F(OutboxJournalTest, AKilledRunsAppliedCommitIsCountedOnceAfterReplay) {
     {
         Outbox o(outboxFile, folder.log);
         o.append({countLevel("1")}, "1");
-        origin = o.entries().front()->id.substr(0, o.entries().front()->id.rfind('-'));
+        origin = std::string(o.entries().front()->id().substr(0, o.entries().front()->id().rfind('-')));
     }
     const fs::path storeFile = folder.dir / "store.db";
     {
@@ -284,7 +339,7 @@ TEST_F(OutboxJournalTest, AppendsRollOverFromAFullFileAndLoseNothing) {
     }
     const Outbox again(outboxFile, folder.log, small);
     ASSERT_EQ(again.entries().size(), static_cast<std::size_t>(kPosts - 100));
-    for (int i = 0; i < kPosts - 100; ++i) ASSERT_EQ(again.entries()[i]->note, std::to_string(101 + i));
+    for (int i = 0; i < kPosts - 100; ++i) ASSERT_EQ(again.entries()[i]->note(), std::to_string(101 + i));
     EXPECT_EQ(folder.errorsText(), "");
 }
 
@@ -302,7 +357,7 @@ TEST_F(OutboxJournalTest, WithoutItsThreadTheOutboxCommitsInTheCallersFrame) {
         EXPECT_NE(folder.errors[0].find("cannot start the thread of the outbox " + outboxFile.string()),
                   std::string::npos)
             << folder.errors[0];
-        client.onSent([&](const OutboxEntry& e, const Status& st) { sent.push_back(e.note + ":" + codeName(st.code)); });
+        client.onSent([&](const OutboxEntry& e, const Status& st) { sent.push_back(std::string(e.note()) + ":" + codeName(st.code)); });
         for (int n = 1; n <= 3; ++n) client.enqueue({countLevel(std::to_string(n))}, std::to_string(n));
         // Read by another connection while the client is open: in the file already.
         EXPECT_EQ(notes(Outbox(outboxFile, folder.log)), (std::vector<std::string>{"1", "2", "3"}));

@@ -45,7 +45,7 @@ struct OutboxTest : ::testing::Test {
 
     std::unique_ptr<StoreClient> makeClient(StoreClient::Options options = {}) {
         auto client = std::make_unique<StoreClient>(outboxFile, folder.log, options);
-        client->onSent([this](const OutboxEntry& e, const Status& s) { sent.push_back(e.note + ":" + codeName(s.code)); });
+        client->onSent([this](const OutboxEntry& e, const Status& s) { sent.push_back(std::string(e.note()) + ":" + codeName(s.code)); });
         return client;
     }
     void attachPlanned(StoreClient& client) {
@@ -77,11 +77,11 @@ TEST_F(OutboxTest, AppendedEntriesAreInTheFileWhenAppendReturns) {
     }
     Outbox reopened(outboxFile, folder.log);
     ASSERT_EQ(reopened.entries().size(), 2u);
-    EXPECT_EQ(reopened.entries()[0]->note, "first");
-    EXPECT_EQ(reopened.entries()[1]->note, "second");
-    ASSERT_EQ(reopened.entries()[1]->writes.size(), 2u);
-    EXPECT_EQ(reopened.entries()[1]->writes[1].toJson(), countLevel("3").toJson());
-    EXPECT_NE(reopened.entries()[0]->id, reopened.entries()[1]->id);
+    EXPECT_EQ(reopened.entries()[0]->note(), "first");
+    EXPECT_EQ(reopened.entries()[1]->note(), "second");
+    ASSERT_EQ(reopened.entries()[1]->writeCount(), 2u);
+    EXPECT_EQ(reopened.entries()[1]->writes()[1].toJson(), countLevel("3").toJson());
+    EXPECT_NE(reopened.entries()[0]->id(), reopened.entries()[1]->id());
     EXPECT_TRUE(reopened.persistent());
     EXPECT_EQ(folder.errorsText(), "");
 }
@@ -317,7 +317,7 @@ TEST_F(OutboxTest, ReceiptsArePrunedAnHourAfterTheirEntriesWereRemoved) {
     };
     {
         auto client = makeClient(options);
-        client->onSent([&](const OutboxEntry& e, const Status&) { ids.push_back(e.id); });
+        client->onSent([&](const OutboxEntry& e, const Status&) { ids.emplace_back(e.id()); });
         for (int i = 0; i < 5; ++i) client->enqueue({countLevel("1")}, "x");
         attachPlanned(*client);
         frames(*client, 10);
@@ -344,7 +344,7 @@ TEST_F(OutboxTest, ReceiptsArePrunedAnHourAfterTheirEntriesWereRemoved) {
     planned = nullptr;
     {
         auto client = makeClient(options);
-        client->onSent([&](const OutboxEntry& e, const Status&) { ids.push_back(e.id); });
+        client->onSent([&](const OutboxEntry& e, const Status&) { ids.emplace_back(e.id()); });
         client->enqueue({countLevel("2")}, "y");
         attachPlanned(*client);
         frames(*client, 10);

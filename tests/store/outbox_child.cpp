@@ -26,9 +26,15 @@ int main(int argc, char** argv) {
     client.attach(std::make_unique<store::EmbeddedStore>(folder / "store.db", log));
     double now = 0;
     for (int i = 0; i < posts; ++i) {
-        store::Write w = store::Write::merge({"LevelComplete", "07-Mar-25"}, store::Fields::object());
-        w.increment({"Level", std::to_string(i % 3 + 1)});
-        client.enqueue({w}, "LevelComplete");
+        // Posts as the game makes them, and now and then the same counter as a list of writes.
+        const std::string level = std::to_string(i % 3 + 1);
+        if (i % 5 == 4) {
+            store::Write w = store::Write::merge({"LevelComplete", "07-Mar-25"}, store::Fields::object());
+            w.increment({"Level", level});
+            client.enqueue({w}, "LevelComplete");
+        } else {
+            client.enqueue(store::CounterStep{"LevelComplete", "07-Mar-25", "Level", level}, "LevelComplete");
+        }
         // Every few posts a frame: some commits are answered, one is left in flight.
         if (i % 7 == 0) client.step(now += 1.0 / 60);
         // The removals of what was answered reach the file; the last posts are in the journal,

@@ -27,9 +27,8 @@ int main(int argc, char** argv) {
     double now = 0;
     // Bounded: the parent kills it long before this.
     for (int i = 0; i < 1'000'000; ++i) {
-        store::Write w = store::Write::merge({"KillLoop", "run-" + run}, store::Fields::object());
-        w.increment({"Posts", "p" + std::to_string(i)});
-        client.enqueue({w}, "KillLoop");
+        // A post as the game makes it: one counter step.
+        client.enqueue(store::CounterStep{"KillLoop", "run-" + run, "Posts", "p" + std::to_string(i)}, "KillLoop");
         const std::string line = "acked " + std::to_string(i) + "\n";
         if (::write(STDOUT_FILENO, line.data(), line.size()) < 0) return 3;
         if (i % 3 == 0) client.step(now += 1.0 / 60);

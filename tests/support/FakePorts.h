@@ -90,8 +90,8 @@ public:
     using Provided::Provided;
 
 protected:
-    void PostEventMain(const std::string& gameEvent, const std::string& value, const std::string& eventParameter) override {
-        record("PostEvent(" + gameEvent + ", " + value + ", " + eventParameter + ")");
+    void PostEventMain(std::string_view gameEvent, std::string_view value, std::string_view eventParameter) override {
+        record("PostEvent(" + std::string(gameEvent) + ", " + std::string(value) + ", " + std::string(eventParameter) + ")");
     }
 };
 

@@ -81,10 +81,25 @@ DateTime LocalClock::now() const {
         auto elapsed = static_cast<std::int64_t>(std::floor(realTime_ - setAtRealTime_ + 1e-9));
         return DateTime::fromSeconds(*setAt_ + elapsed);
     }
-    std::time_t raw = std::time(nullptr);
+    const std::time_t raw = source_ ? static_cast<std::time_t>(source_()) : std::time(nullptr);
+    if (raw >= from_ && raw < until_) {
+        // The same quarter hour of the same day: the reading moves on with the seconds.
+        DateTime t = fromReading_;
+        const std::int64_t second = t.hour * 3600 + t.minute * 60 + t.second + (raw - from_);
+        t.hour = static_cast<int>(second / 3600);
+        t.minute = static_cast<int>(second % 3600 / 60);
+        t.second = static_cast<int>(second % 60);
+        return t;
+    }
     std::tm local{};
     localtime_r(&raw, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    const DateTime t{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    // A leap second's reading (:60) is not extended.
+    const int intoQuarter = t.minute % 15 * 60 + t.second;
+    from_ = raw;
+    until_ = t.second < 60 ? raw + (900 - intoQuarter) : raw;
+    fromReading_ = t;
+    return t;
 }
 
 void LocalClock::set(DateTime at) {

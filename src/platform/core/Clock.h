@@ -2,6 +2,7 @@
 // The local date and time. Normally the system's; a test or an input script may set it, after
 // which it advances with the engine's real time, so day roll-overs and expiries are testable.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,11 +28,23 @@ public:
     void set(DateTime at);
     void useSystemTime() { setAt_.reset(); }
     bool isSet() const { return setAt_.has_value(); }
+    // Where the system's time comes from (seconds since 1970, read as the zone's local time);
+    // empty: the system's clock. For tests of the conversion.
+    void readSystemTimeFrom(std::function<std::int64_t()> source) {
+        source_ = std::move(source);
+        until_ = from_;  // nothing converted from the other source is reused
+    }
 
 private:
     const double& realTime_;  // the engine's unscaled time
     std::optional<std::int64_t> setAt_;
     double setAtRealTime_ = 0;
+    // The system's local time, as last converted: a reading of `from` (time_t) valid until `until`
+    // (the next quarter hour of that reading; time zones change offset only on a quarter hour).
+    // So the zone's rules are consulted four times an hour, not at every call.
+    mutable std::int64_t from_ = 0, until_ = 0;
+    mutable DateTime fromReading_;
+    std::function<std::int64_t()> source_;
 };
 
 }  // namespace engine

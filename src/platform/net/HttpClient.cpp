@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "platform/core/BackgroundThread.h"
 #include "platform/core/Context.h"
 #include "platform/core/Log.h"
 
@@ -199,6 +200,8 @@ struct HttpClient::Worker {
 
     // --- worker thread ---
     void run() {
+        // Woken by every request and every answer: never at the cost of the frame (BackgroundThread.h).
+        runAsBackgroundThread();
         std::vector<Command> batch;
         while (true) {
             {

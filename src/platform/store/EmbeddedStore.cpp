@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "platform/core/BackgroundThread.h"
 #include "platform/store/SqliteFile.h"
 
 namespace store {
@@ -88,6 +89,7 @@ void EmbeddedStore::submit(Job job) {
 }
 
 void EmbeddedStore::work() {
+    engine::runAsBackgroundThread();
     std::unique_lock lock(mutex_);
     while (true) {
         wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });

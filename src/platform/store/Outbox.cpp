@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <charconv>
 #include <cstring>
 #include <random>
 
+#include "platform/core/BackgroundThread.h"
 #include "platform/core/FileChecks.h"
 #include "platform/store/OutboxJournal.h"
 #include "platform/store/SqliteFile.h"
@@ -102,6 +104,44 @@ bool plainBody(const std::vector<Write>& writes, const std::string& note, std::s
     return true;
 }
 
+// A counter step's body, as plainBody makes it for step.write(), into a buffer of the caller's:
+// the bytes written, or 0 when a text needs the JSON library or the buffer is too small.
+std::size_t counterBody(const CounterStep& step, std::string_view note, char* out, std::size_t room) {
+    std::size_t at = 0;
+    bool ok = true;
+    auto put = [&](std::string_view s) {
+        if (!ok || s.size() > room - at) {
+            ok = false;
+            return;
+        }
+        std::memcpy(out + at, s.data(), s.size());
+        at += s.size();
+    };
+    auto quoted = [&](std::string_view s) {
+        for (unsigned char c : s)
+            if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') ok = false;
+        put("\"");
+        put(s);
+        put("\"");
+    };
+    char by[24];
+    const auto [end, error] = std::to_chars(by, by + sizeof by, step.by);
+    put("{\"note\":");
+    quoted(note);
+    put(",\"writes\":[{\"collection\":");
+    quoted(step.collection);
+    put(",\"fields\":{},\"id\":");
+    quoted(step.document);
+    put(",\"increments\":[{\"by\":");
+    put(std::string_view(by, static_cast<std::size_t>(end - by)));
+    put(",\"field\":[");
+    quoted(step.parameter);
+    put(",");
+    quoted(step.value);
+    put("]}],\"mask\":[]}]}");
+    return ok && error == std::errc() ? at : 0;
+}
+
 std::string bodyOf(const std::vector<Write>& writes, const std::string& note) {
     std::string plain;
     plain.reserve(256);
@@ -112,7 +152,7 @@ std::string bodyOf(const std::vector<Write>& writes, const std::string& note) {
                                                                             nlohmann::json::error_handler_t::replace);
 }
 
-bool parseBody(const std::string& text, OutboxEntry& entry) {
+bool parseBody(const std::string& text, std::vector<Write>& writes, std::string& note) {
     const nlohmann::json body = nlohmann::json::parse(text, nullptr, false);
     if (!body.is_object() || !body.contains("writes") || !body["writes"].is_array() || !body.contains("note") ||
         !body["note"].is_string())
@@ -120,9 +160,9 @@ bool parseBody(const std::string& text, OutboxEntry& entry) {
     for (const auto& w : body["writes"]) {
         auto write = Write::fromJson(w);
         if (!write) return false;
-        entry.writes.push_back(std::move(*write));
+        writes.push_back(std::move(*write));
     }
-    entry.note = body["note"].get<std::string>();
+    note = body["note"].get<std::string>();
     return true;
 }
 
@@ -190,6 +230,56 @@ std::string_view bodyOfRecord(const std::string& record) {
 }
 
 }  // namespace
+
+Write CounterStep::write() const {
+    return Write::merge({std::string(collection), std::string(document)}, Fields::object())
+        .increment({std::string(parameter), std::string(value)}, by);
+}
+
+OutboxEntry::OutboxEntry(std::int64_t seq, std::string id, std::vector<Write> writes, std::string note)
+    : seq(seq), id_(std::move(id)), note_(std::move(note)), writes_(std::move(writes)) {}
+
+bool OutboxEntry::fits(std::string_view idPrefix, const CounterStep& step, std::string_view note) {
+    return idPrefix.size() + 21 + note.size() + step.collection.size() + step.document.size() + step.parameter.size() +
+               step.value.size() <=
+           kRoom;
+}
+
+OutboxEntry::OutboxEntry(std::int64_t seq, std::string_view idPrefix, const CounterStep& step, std::string_view note)
+    : seq(seq), counter_(true), by_(step.by) {
+    std::size_t at = 0;
+    auto put = [&](std::string_view s) {
+        std::memcpy(chars_ + at, s.data(), s.size());
+        at += s.size();
+    };
+    // "<prefix>-<seq>", as every entry id of the file.
+    put(idPrefix);
+    chars_[at++] = '-';
+    at = static_cast<std::size_t>(std::to_chars(chars_ + at, chars_ + kRoom, seq).ptr - chars_);
+    const std::string_view texts[] = {note, step.collection, step.document, step.parameter, step.value};
+    for (int t = kNote; t < kTexts; ++t) {
+        start_[t] = static_cast<std::uint16_t>(at);
+        put(texts[t - kNote]);
+    }
+    start_[kTexts] = static_cast<std::uint16_t>(at);
+}
+
+std::vector<Write> OutboxEntry::writes() const {
+    if (!counter_) return writes_;
+    return {counter()->write()};
+}
+
+std::optional<CounterStep> OutboxEntry::counter() const {
+    if (counter_) return CounterStep{text(kCollection), text(kDocument), text(kParameter), text(kValue), by_};
+    // The same shape read back from the file.
+    if (writes_.size() != 1) return std::nullopt;
+    const Write& w = writes_[0];
+    if (w.remove || w.precondition.kind != Precondition::Kind::None || !w.fields.is_object() || !w.fields.empty() ||
+        !w.mask || !w.mask->empty() || w.increments.size() != 1 || w.increments[0].field.size() != 2)
+        return std::nullopt;
+    return CounterStep{w.document.collection, w.document.id, w.increments[0].field[0], w.increments[0].field[1],
+                       w.increments[0].by};
+}
 
 Outbox::Outbox(std::filesystem::path file, engine::Log& log, Options options)
     : file_(std::move(file)), log_(log), options_(std::move(options)) {
@@ -426,17 +516,17 @@ void Outbox::load() {
 
     std::vector<std::int64_t> unreadable;
     auto add = [&](std::int64_t seq, const std::string& text) {
-        OutboxEntry entry;
-        entry.seq = seq;
-        if (!parseBody(text, entry)) {
+        std::vector<Write> writes;
+        std::string note;
+        if (!parseBody(text, writes, note)) {
             // Nothing can send it; its text in the log is all that can be kept of it.
             log_.error("store: the outbox " + file_.string() + " holds an unreadable entry " + std::to_string(seq) +
                        ", dropped: " + text.substr(0, 300));
             unreadable.push_back(seq);
             return;
         }
-        entry.id = origin_ + "-" + std::to_string(entry.seq);
-        entries_.push_back(std::make_shared<const OutboxEntry>(std::move(entry)));
+        entries_.push_back(std::make_shared<const OutboxEntry>(seq, origin_ + "-" + std::to_string(seq),
+                                                               std::move(writes), std::move(note)));
     };
     sqlite3_prepare_v2(db_, "SELECT seq, body FROM entries ORDER BY seq", -1, &st, nullptr);
     while (st && sqlite3_step(st) == SQLITE_ROW) {
@@ -458,62 +548,85 @@ void Outbox::load() {
     });
 }
 
-bool Outbox::append(std::vector<Write> writes, std::string note) {
-    OutboxEntry entry;
-    bool saved = false;
-    if (db_) {
-        entry.seq = nextSeq_++;
-        const std::string body = bodyOf(writes, note);
-        const std::size_t need = journal::recordSize(body);
-        bool wake = false;
-        {
-            std::lock_guard lock(mutex_);
-            if (journal_) {
-                int at = current_;
-                // Full up to the touched pages: on in the other file once the mover has emptied it.
-                if (sizes_[at] + need > ready_[at] && otherEmpty_ && ready_[at ^ 1] >= need) {
-                    current_ = at ^= 1;
-                    otherEmpty_ = false;
-                    lowAsked_ = false;
-                    wake = true;
-                }
-                if (sizes_[at] + need <= ready_[at]) {
-                    journal::store(maps_[at] + sizes_[at], entry.seq, body);
-                    sizes_[at] += need;
-                    saved = true;
-                }
-                // Near the end of the touched pages: the mover touches more before they run out.
-                if (!lowAsked_ && wantsTouch(at)) wake = lowAsked_ = true;
-            }
-            // The mover reads the journal itself; only a record it can't find there is handed over.
-            if (!saved) {
-                pending_.push_back({entry.seq, journal::encode(entry.seq, body)});
+bool Outbox::store(std::int64_t seq, std::string_view body) {
+    const std::size_t need = journal::recordSize(body);
+    bool saved = false, wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (journal_) {
+            int at = current_;
+            // Full up to the touched pages: on in the other file once the mover has emptied it.
+            if (sizes_[at] + need > ready_[at] && otherEmpty_ && ready_[at ^ 1] >= need) {
+                current_ = at ^= 1;
+                otherEmpty_ = false;
+                lowAsked_ = false;
                 wake = true;
             }
+            if (sizes_[at] + need <= ready_[at]) {
+                journal::store(maps_[at] + sizes_[at], seq, body);
+                sizes_[at] += need;
+                saved = true;
+            }
+            // Near the end of the touched pages: the mover touches more before they run out.
+            if (!lowAsked_ && wantsTouch(at)) wake = lowAsked_ = true;
         }
-        if (wake) wake_.notify_one();
-        // Not in the journal: durable once the mover has committed it (bounded, so a file that
-        // refuses commits costs a frame a second, not the game).
-        if (!saved) saved = flush(1.0);
-        entry.id = origin_ + "-" + std::to_string(entry.seq);
-    } else {
-        entry.seq = entries_.empty() ? nextSeq_ : std::max(nextSeq_, entries_.back()->seq + 1);
-        nextSeq_ = entry.seq + 1;
-        // An entry kept only in memory gets an id no file entry can have.
-        entry.id = origin_ + "-" + std::to_string(entry.seq) + "m" + randomOrigin();
+        // The mover reads the journal itself; only a record it can't find there is handed over.
+        if (!saved) {
+            pending_.push_back({seq, journal::encode(seq, body)});
+            wake = true;
+        }
     }
-    entry.writes = std::move(writes);
-    entry.note = std::move(note);
-    entries_.push_back(std::make_shared<const OutboxEntry>(std::move(entry)));
+    if (wake) wake_.notify_one();
+    // Not in the journal: durable once the mover has committed it (bounded, so a file that
+    // refuses commits costs a frame a second, not the game).
+    if (!saved) saved = flush(1.0);
+    return saved;
+}
+
+bool Outbox::append(std::vector<Write> writes, std::string note) {
+    std::int64_t seq = 0;
+    std::string id;
+    bool saved = false;
+    if (db_) {
+        seq = nextSeq_++;
+        saved = store(seq, bodyOf(writes, note));
+        id = origin_ + "-" + std::to_string(seq);
+    } else {
+        seq = entries_.empty() ? nextSeq_ : std::max(nextSeq_, entries_.back()->seq + 1);
+        nextSeq_ = seq + 1;
+        // An entry kept only in memory gets an id no file entry can have.
+        id = origin_ + "-" + std::to_string(seq) + "m" + randomOrigin();
+    }
+    entries_.push_back(std::make_shared<const OutboxEntry>(seq, std::move(id), std::move(writes), std::move(note)));
+    return saved;
+}
+
+bool Outbox::append(const CounterStep& step, std::string_view note) {
+    // The body on the stack and the texts in the entry: a post allocates the entry and nothing else.
+    char body[512];
+    const std::size_t length = db_ ? counterBody(step, note, body, sizeof body) : 0;
+    if (length == 0 || !OutboxEntry::fits(origin_, step, note)) return append({step.write()}, std::string(note));
+    const std::int64_t seq = nextSeq_++;
+    const bool saved = store(seq, std::string_view(body, length));
+    entries_.push_back(std::make_shared<const OutboxEntry>(seq, origin_, step, note));
     return saved;
 }
 
 void Outbox::removeThrough(std::int64_t seq) {
     std::int64_t first = 0, last = 0;
-    while (!entries_.empty() && entries_.front()->seq <= seq) {
-        if (!first) first = entries_.front()->seq;
-        last = entries_.front()->seq;
-        entries_.pop_front();
+    // Numbers rise along the queue: found by halves, and moved out without being touched.
+    const auto end = std::upper_bound(entries_.begin(), entries_.end(), seq,
+                                      [](std::int64_t s, const Entry& e) { return s < e->seq; });
+    if (end != entries_.begin()) {
+        first = entries_.front()->seq;
+        last = (*(end - 1))->seq;
+        if (mover_.joinable()) {
+            // One hold for the lot: the lists handed to the mover stay a few items long.
+            auto removed = std::make_shared<std::vector<Entry>>(std::make_move_iterator(entries_.begin()),
+                                                                std::make_move_iterator(end));
+            letGo(std::move(removed));
+        }
+        entries_.erase(entries_.begin(), end);
     }
     if (!db_) return;
     // A removal that never reaches the file only means the entries are sent again next run, where
@@ -526,7 +639,14 @@ void Outbox::removeThrough(std::int64_t seq) {
     }
 }
 
+void Outbox::letGo(std::shared_ptr<const void> held) {
+    if (mover_.joinable()) askLetGo_.push_back(std::move(held));
+}
+
 void Outbox::handOver() {
+    if (letGo_.empty()) letGo_.swap(askLetGo_);
+    else letGo_.insert(letGo_.end(), std::make_move_iterator(askLetGo_.begin()), std::make_move_iterator(askLetGo_.end()));
+    askLetGo_.clear();
     removeThrough_ = std::max(removeThrough_, askRemove_);
     newReceipts_.insert(newReceipts_.end(), askReceipts_.begin(), askReceipts_.end());
     askReceipts_.clear();
@@ -599,6 +719,7 @@ bool Outbox::flush(double seconds) {
 }
 
 void Outbox::moverLoop() {
+    engine::runAsBackgroundThread();
     std::unique_lock lock(mutex_);
     while (true) {
         const auto idle = [&] {
@@ -637,6 +758,8 @@ void Outbox::pass(std::unique_lock<std::mutex>& lock) {
     const std::int64_t target = removeThrough_;
     std::vector<ReceiptRange> receipts;
     receipts.swap(newReceipts_);
+    std::vector<std::shared_ptr<const void>> letGo;
+    letGo.swap(letGo_);
     const std::int64_t pruned = prunedThrough_;
     const std::int64_t prunedBefore = prunedCommitted_;
     // Appends go on in the other file, so the one taken can be read here and emptied after the
@@ -655,6 +778,7 @@ void Outbox::pass(std::unique_lock<std::mutex>& lock) {
     const std::int64_t removedBefore = removed_;
     lock.unlock();
 
+    letGo.clear();
     for (Pending& p : handed) carry_.push_back(std::move(p));
     handed.clear();
     std::string error;

@@ -38,6 +38,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,11 +49,49 @@ struct sqlite3;
 
 namespace store {
 
-struct OutboxEntry {
+// One step of one counter and nothing else: Write::merge({collection, document}, {}) with
+// {parameter, value} raised by `by`. Nearly every queued entry is one (an analytics post), so the
+// outbox keeps it as these texts until a commit is made of it.
+struct CounterStep {
+    std::string_view collection, document, parameter, value;
+    std::int64_t by = 1;
+    Write write() const;
+};
+
+// A queued entry: its writes applied together, and a note for whoever queued it. A counter step
+// is kept as its texts inside the entry (one allocation, no Write) and made into its Write only
+// where a commit is made; any other entry keeps its writes. Either way it never changes once made.
+class OutboxEntry {
+public:
+    OutboxEntry(std::int64_t seq, std::string id, std::vector<Write> writes, std::string note);
+    // The counter form; `fits` says whether the texts have room in it.
+    OutboxEntry(std::int64_t seq, std::string_view idPrefix, const CounterStep& step, std::string_view note);
+    static bool fits(std::string_view idPrefix, const CounterStep& step, std::string_view note);
+    OutboxEntry(const OutboxEntry&) = delete;
+    OutboxEntry& operator=(const OutboxEntry&) = delete;
+
     std::int64_t seq = 0;  // rises with each append, per file
-    std::string id;        // unique across devices and files: the receipt document's id
-    std::vector<Write> writes;
-    std::string note;
+    // Unique across devices and files: the receipt document's id.
+    std::string_view id() const { return counter_ ? text(kId) : std::string_view(id_); }
+    std::string_view note() const { return counter_ ? text(kNote) : std::string_view(note_); }
+    std::size_t writeCount() const { return counter_ ? 1 : writes_.size(); }
+    // A copy (a counter's Write is made here): for the thread that makes the commit.
+    std::vector<Write> writes() const;
+    // The entry as one counter step, whichever form holds it (a view into the entry).
+    std::optional<CounterStep> counter() const;
+
+private:
+    enum Text { kId, kNote, kCollection, kDocument, kParameter, kValue, kTexts };
+    // A post's texts: its id (33 bytes and the number), its note and its four names.
+    static constexpr std::size_t kRoom = 208;
+    std::string_view text(Text t) const { return {chars_ + start_[t], static_cast<std::size_t>(start_[t + 1] - start_[t])}; }
+
+    bool counter_ = false;
+    std::int64_t by_ = 1;
+    std::uint16_t start_[kTexts + 1] = {};
+    char chars_[kRoom];
+    std::string id_, note_;
+    std::vector<Write> writes_;
 };
 
 class Outbox {
@@ -75,12 +114,19 @@ public:
     // False only when the entry could not be made durable before returning (it is still queued,
     // and the mover still tries to put it in the file).
     bool append(std::vector<Write> writes, std::string note);
+    // The same for one counter step, without making its Write: its record is written straight
+    // into the journal (the same bytes `append` would write for step.write()).
+    bool append(const CounterStep& step, std::string_view note);
     // The oldest entries, in order. An entry never changes once appended, so a commit being made
     // on another thread may hold and read it.
     using Entry = std::shared_ptr<const OutboxEntry>;
     const std::deque<Entry>& entries() const { return entries_; }
     // Removes the oldest entries up to and including `seq` (from the file at the mover's next pass).
     void removeThrough(std::int64_t seq);
+    // Drops `held` on the mover's thread at its next pass (at once without a mover). Removed
+    // entries go the same way: the frame that ends a commit of hundreds of entries would otherwise
+    // pay their frees, each on memory long gone from its caches.
+    void letGo(std::shared_ptr<const void> held);
 
     // Receipts in the store: the entries first..last, whose removal from this file was asked for
     // at removedAt (wall seconds). Kept in the file with the removal itself, so they are pruned
@@ -117,6 +163,9 @@ private:
         std::string record;  // as in the journal
     };
 
+    // Stores the record of entry `seq` in the journal (or hands it to the mover) and says whether
+    // it is durable now.
+    bool store(std::int64_t seq, std::string_view body);
     void load();
     void lockJournal();
     void replayJournal();
@@ -148,6 +197,7 @@ private:
     std::int64_t askRemove_ = 0;
     std::vector<ReceiptRange> askReceipts_;
     std::int64_t askPruned_ = 0;
+    std::vector<std::shared_ptr<const void>> askLetGo_;
     std::atomic<std::int64_t> committed_{0};  // removals in the file through this number (the mover's)
     // Opening's, before the mover starts.
     bool journalBlocked_ = false;      // damaged and not moved aside: not appended to
@@ -173,6 +223,7 @@ private:
     std::vector<Pending> pending_;    // not in the journal: handed to the mover
     std::vector<Pending> carry_;      // the mover's: handed over, not yet committed
     std::vector<ReceiptRange> newReceipts_;  // to be written with their removal
+    std::vector<std::shared_ptr<const void>> letGo_;  // dropped by the mover
     std::int64_t prunedThrough_ = 0;  // asked for
     std::int64_t prunedCommitted_ = 0;
     bool failing_ = false;            // the mover's: its last commit failed

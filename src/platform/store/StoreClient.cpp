@@ -31,6 +31,8 @@ void StoreClient::enqueue(std::vector<Write> writes, std::string note) {
     outbox_.append(std::move(writes), std::move(note));
 }
 
+void StoreClient::enqueue(const CounterStep& step, std::string_view note) { outbox_.append(step, note); }
+
 void StoreClient::step(double now) {
     now_ = now;
     if (backend_) {
@@ -93,12 +95,12 @@ void StoreClient::send(double now) {
     std::vector<Outbox::Entry> batch;
     std::size_t writes = 0;
     for (const Outbox::Entry& entry : outbox_.entries()) {
-        const std::size_t need = entry->writes.size() + 1;  // its writes and its receipt
+        const std::size_t need = entry->writeCount() + 1;  // its writes and its receipt
         const bool single = entry->seq <= singlesThrough_;
         if (!batch.empty() && (single || writes + need > options_.maxWritesPerCommit)) break;
         if (need > options_.maxWritesPerCommit) {
             // Can never be committed; found before anything else of this commit, so dropped alone.
-            const Status status = Status::error(Code::InvalidArgument, "an entry of " + std::to_string(entry->writes.size()) +
+            const Status status = Status::error(Code::InvalidArgument, "an entry of " + std::to_string(entry->writeCount()) +
                                                                            " writes does not fit in one commit");
             finished({entry}, status);
             return;
@@ -112,23 +114,31 @@ void StoreClient::send(double now) {
         return;
     }
     inFlight_ = true;
-    auto make = [batch, writes] {
+    // One hold on the batch for the commit's maker and its answer, so the entries' counts are
+    // touched once here, not again for each copy.
+    auto held = std::make_shared<const std::vector<Outbox::Entry>>(std::move(batch));
+    auto make = [held, writes] {
         std::vector<Write> out;
         out.reserve(writes);
         Coalescer counters(out);
-        for (const Outbox::Entry& entry : batch) {
-            for (const Write& w : entry->writes) counters.add(w);
-            out.push_back(Write::set({kReceiptCollection, entry->id}, Fields::object()).require(Precondition::missing()));
+        for (const Outbox::Entry& entry : *held) {
+            for (const Write& w : entry->writes()) counters.add(w);
+            out.push_back(Write::set({kReceiptCollection, std::string(entry->id())}, Fields::object())
+                              .require(Precondition::missing()));
         }
         return out;
     };
     std::weak_ptr<StoreClient*> cell = self_;
-    backend_->commitMade(std::move(make), [cell, batch = std::move(batch)](const Status& status) mutable {
-        if (auto self = cell.lock()) (*self)->finished(std::move(batch), status);
+    backend_->commitMade(std::move(make), [cell, held](const Status& status) {
+        auto self = cell.lock();
+        if (!self) return;
+        (*self)->finished(*held, status);
+        // Its last hold on the entries is dropped off this thread.
+        (*self)->outbox_.letGo(held);
     });
 }
 
-void StoreClient::finished(std::vector<Outbox::Entry> batch, const Status& status) {
+void StoreClient::finished(const std::vector<Outbox::Entry>& batch, const Status& status) {
     inFlight_ = false;
     auto done = [&](const Status& outcome) {
         outbox_.removeThrough(batch.back()->seq);
@@ -173,7 +183,8 @@ void StoreClient::finished(std::vector<Outbox::Entry> batch, const Status& statu
         done(Status{});
         return;
     }
-    const std::string target = batch.front()->writes.empty() ? "(nothing)" : batch.front()->writes.front().document.text();
+    const std::vector<Write> writes = batch.front()->writes();
+    const std::string target = writes.empty() ? "(nothing)" : writes.front().document.text();
     log_.error("store: a queued write to " + target + " was refused by " + backend_->describe() + " (" +
                codeName(status.code) + ": " + status.message + ") and is dropped");
     done(status);

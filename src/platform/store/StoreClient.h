@@ -66,6 +66,8 @@ public:
 
     // Queues writes applied together, durably, before returning. `note` comes back with the outcome.
     void enqueue(std::vector<Write> writes, std::string note);
+    // One counter step (CounterStep::write()), queued without making its Write: a post's cost.
+    void enqueue(const CounterStep& step, std::string_view note);
     // The outcome of each queued entry, this run's and those left by earlier runs.
     using Sent = std::function<void(const OutboxEntry& entry, const Status& status)>;
     void onSent(Sent listener) { sent_ = std::move(listener); }
@@ -88,7 +90,7 @@ public:
 
 private:
     void send(double now);
-    void finished(std::vector<Outbox::Entry> batch, const Status& status);
+    void finished(const std::vector<Outbox::Entry>& batch, const Status& status);
     void attempt(std::shared_ptr<struct TransactionRun> run);
     // With nothing to send: deletes the oldest receipts that are past their lifetime.
     void prune();
