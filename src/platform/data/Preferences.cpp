@@ -514,8 +514,9 @@ Preferences::OpenResult Preferences::useWriteAheadLog() {
 }
 
 Preferences::OpenResult Preferences::prepareForWrites() {
-    // Already so for a store this open created; the pragmas then change nothing.
-    if (OpenResult r = useWriteAheadLog(); !r.ok()) return r;
+    // A store this open created is in the log already.
+    if (!created_)
+        if (OpenResult r = useWriteAheadLog(); !r.ok()) return r;
 
     // Our statements must compile against the stored schema; one that does not (say, a table rule
     // calling a function that does not exist) makes the store unusable as ours, which is corruption.
@@ -545,12 +546,18 @@ Preferences::OpenResult Preferences::prepareForWrites() {
     // here costs only a longer log. A store this open created holds only its schema there.
     if (!created_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     checkpointAt_ = kCheckpointFrames;
+    // The checkpoint thread starts with the first checkpoint: most runs never write a thousand
+    // frames, and its connection and thread were a tenth of the store's open.
+    checkpointerTried_ = false;
+    return {};
+}
 
+void Preferences::startCheckpointer() {
+    checkpointerTried_ = true;
     std::string why;
     checkpointer_ = Checkpointer::start(file_, why);
     if (!checkpointer_)
         log_.error("preferences: checkpoints of " + file_.string() + " will run on the main thread (" + why + ")");
-    return {};
 }
 
 void Preferences::closeDb() {
@@ -700,6 +707,7 @@ void Preferences::checkpointIfDue() {
     // A reader elsewhere can keep part of the log alive so that no checkpoint finishes; the next
     // attempt then comes a threshold later, not on every write.
     checkpointAt_ = walFrames_ + kCheckpointFrames;
+    if (!checkpointerTried_) startCheckpointer();
     if (checkpointer_ && walFrames_ < kLogLimitFrames) {
         logCheckpointFailure();
         checkpointer_->request();

@@ -72,19 +72,22 @@ void Resources::index() {
         std::vector<fs::path> subfolders;
         for (const fs::directory_entry& entry : entries) {
             const fs::path& path = entry.path();
-            const fs::file_status link = entry.symlink_status(ec);
+            // The kind comes with the folder's listing where the file system gives it (no stat
+            // per entry: a launch lists the whole tree); only an entry of unknown kind is looked up.
+            const bool link = entry.is_symlink(ec);
+            const bool folder = !ec && !link && entry.is_directory(ec);
             if (ec) {  // not even its kind is known: it may be a folder of assets
                 unreadable("Asset folder entry '" + path.string() + "' can't be read (" + ec.message() + "); skipped");
                 ec.clear();
                 continue;
             }
-            if (fs::is_directory(link)) {
+            if (folder) {
                 subfolders.push_back(path);
                 continue;
             }
             if (path.extension() != ".asset") continue;
             // Only now is a link followed: the target of a link that is no asset doesn't matter.
-            const bool file = fs::is_regular_file(fs::is_symlink(link) ? entry.status(ec) : link);
+            const bool file = link ? fs::is_regular_file(entry.status(ec)) : entry.is_regular_file(ec);
             if (ec) {
                 unreadable("Asset file '" + path.string() + "' can't be read (" + ec.message() + "); skipped");
                 ec.clear();
