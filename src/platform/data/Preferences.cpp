@@ -331,7 +331,7 @@ Preferences::OpenResult Preferences::connect(Access access) {
     if (access == Access::ReadWrite) {
         if (!blocked.empty()) return {S::Denied, blocked};
         result = openForWriting(existed);
-        if (result.ok()) result = loadValues(access);
+        if (result.ok()) result = loadValues(access, !existed);
         if (result.ok()) {
             result = prepareForWrites();
             // Only saving failed, and for a reason of this run: what was loaded stays readable.
@@ -352,7 +352,7 @@ Preferences::OpenResult Preferences::connect(Access access) {
             values_.clear();
             const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
             const int rc = sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr);
-            result = rc == SQLITE_OK ? loadValues(access) : OpenResult::failure(db_, rc);
+            result = rc == SQLITE_OK ? loadValues(access, false) : OpenResult::failure(db_, rc);
             if (result.status != S::Denied) break;
         }
     }
@@ -415,31 +415,37 @@ static const std::string& ourTableSql() {
 }
 
 // Checks that the file is our store (giving a new, empty file our schema when it may write) and
-// loads every value.
-Preferences::OpenResult Preferences::loadValues(Access access) {
+// loads every value. `created`: there was no file before this open made one. Still empty, and
+// with no journal or log that SQLite would read into it, it has nothing to check (a first launch
+// skips four queries).
+Preferences::OpenResult Preferences::loadValues(Access access, bool created) {
     using S = OpenResult::Status;
-    std::string verdict;
-    if (int rc = queryFirst(db_, "PRAGMA integrity_check(1)", &verdict, nullptr); rc != SQLITE_OK)
-        return OpenResult::failure(db_, rc);
-    if (verdict != "ok") return {S::Corrupt, "integrity check: " + verdict};
-
     sqlite3_int64 applicationId = 0, version = 0, objects = 0;
-    if (int rc = queryFirst(db_, "PRAGMA application_id", nullptr, &applicationId); rc != SQLITE_OK)
-        return OpenResult::failure(db_, rc);
-    if (int rc = queryFirst(db_, "PRAGMA user_version", nullptr, &version); rc != SQLITE_OK)
-        return OpenResult::failure(db_, rc);
-    if (int rc = queryFirst(db_, "SELECT count(*) FROM sqlite_schema", nullptr, &objects); rc != SQLITE_OK)
-        return OpenResult::failure(db_, rc);
+    const bool empty = created && engine::fileSizeOrZero(file_) == 0 && !exists(file_.string() + "-journal") &&
+                       !exists(file_.string() + "-wal");
+    if (!empty) {
+        std::string verdict;
+        if (int rc = queryFirst(db_, "PRAGMA integrity_check(1)", &verdict, nullptr); rc != SQLITE_OK)
+            return OpenResult::failure(db_, rc);
+        if (verdict != "ok") return {S::Corrupt, "integrity check: " + verdict};
+        if (int rc = queryFirst(db_, "PRAGMA application_id", nullptr, &applicationId); rc != SQLITE_OK)
+            return OpenResult::failure(db_, rc);
+        if (int rc = queryFirst(db_, "PRAGMA user_version", nullptr, &version); rc != SQLITE_OK)
+            return OpenResult::failure(db_, rc);
+        if (int rc = queryFirst(db_, "SELECT count(*) FROM sqlite_schema", nullptr, &objects); rc != SQLITE_OK)
+            return OpenResult::failure(db_, rc);
+    }
 
     if (applicationId == 0 && objects == 0) {
         // A new (or empty) file: it holds no values, and gets our schema if we may write. The log
         // comes first, so the schema is one commit into it like every later write; created in the
         // rollback journal and switched to the log afterwards it cost eight fsyncs. The switch
-        // itself (the file's first page) is written without fsyncs: it holds no value, and a
-        // power cut in it leaves at worst a file the next open moves aside, empty as it was. A
-        // killed process is covered either way: the journal is written before the file.
+        // itself (the file's first page) is written without fsyncs and with its rollback journal
+        // in memory (no journal file made and removed again): it holds no value, and a power cut
+        // or a kill in it leaves at worst a file the next open moves aside, empty as it was.
         if (access == Access::ReadOnly) return {};
-        if (int rc = sqlite3_exec(db_, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        if (int rc = sqlite3_exec(db_, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
+            rc != SQLITE_OK)
             return OpenResult::failure(db_, rc);
         if (OpenResult r = useWriteAheadLog(); !r.ok()) return r;
         created_ = true;

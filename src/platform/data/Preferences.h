@@ -74,7 +74,7 @@ private:
     void open();
     OpenResult connect(Access access);
     OpenResult openForWriting(bool existed);
-    OpenResult loadValues(Access access);
+    OpenResult loadValues(Access access, bool created);
     OpenResult useWriteAheadLog();
     OpenResult prepareForWrites();
     void startCheckpointer();
