@@ -19,7 +19,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -441,13 +440,15 @@ public:
 private:
     template <class>
     friend class ClassBuilder;
+    // Main thread only, as the whole registry (no std::call_once: glibc makes a futex call for each
+    // first call, one system call per class).
     void bindOnce() const {
-        std::call_once(bound_, [this] {
-            if (bind_) bind_(const_cast<ClassInfo&>(*this));
-        });
+        if (bound_) return;
+        bound_ = true;
+        if (bind_) bind_(const_cast<ClassInfo&>(*this));
     }
     Binder bind_;
-    mutable std::once_flag bound_;
+    mutable bool bound_ = false;
     std::vector<FieldEntry<Object>> fields_;
     std::vector<OpInfo> ops_;
 };
