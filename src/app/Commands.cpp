@@ -265,7 +265,7 @@ Action call(Args& a) {
     const engine::OpInfo* op = info->op(opName);
     if (!op) {
         std::string known;
-        for (const auto& o : info->ops) known += (known.empty() ? "" : ", ") + o.name;
+        for (const auto& o : info->ops()) known += (known.empty() ? "" : ", ") + o.name;
         throw ArgError(className + " has no operation '" + opName + "' (operations: " +
                        (known.empty() ? "none" : known) + ")");
     }
@@ -942,8 +942,8 @@ FieldReader fieldReader(const engine::ClassInfo& info, const std::string& name) 
     if (&info == engine::classInfoOf<engine::Animator>() && name.starts_with(kParameter))
         return animatorParameter(name.substr(kParameter.size()));
     std::string known;
-    for (const auto& f : info.fields) known += (known.empty() ? "" : ", ") + f.name;
-    for (const auto& o : info.ops)
+    for (const auto& f : info.fields()) known += (known.empty() ? "" : ", ") + f.name;
+    for (const auto& o : info.ops())
         if (o.result) known += (known.empty() ? "" : ", ") + o.name;
     if (info.kind == engine::ClassKind::Component) known += (known.empty() ? "" : ", ") + std::string("enabled");
     if (&info == engine::classInfoOf<engine::Animator>()) known += ", parameter:NAME";

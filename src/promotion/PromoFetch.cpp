@@ -1,9 +1,11 @@
 #include "promotion/PromoFetch.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <system_error>
 
 #include "platform/runtime/Engine.h"
@@ -138,6 +140,36 @@ std::optional<fs::path> resolveBundled(const std::string& url, const fs::path& r
     return resolveBeneath(url, base, error);
 }
 
+ReadStatus readWholeFile(const fs::path& path, std::size_t cap, std::string& bytes) {
+    bytes.clear();
+    // Non-blocking, so a pipe under that name can't hold the open; only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? ReadStatus::Missing : ReadStatus::Failed;
+    struct stat info {};
+    ReadStatus status = ReadStatus::Ok;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        status = ReadStatus::Missing;
+    } else if (static_cast<std::uintmax_t>(info.st_size) > cap) {
+        status = ReadStatus::TooLarge;
+    } else {
+        const auto size = static_cast<std::size_t>(info.st_size);
+        bytes.resize(size);
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (got != size) {
+            bytes.clear();
+            status = ReadStatus::Failed;
+        }
+    }
+    ::close(fd);
+    return status;
+}
+
 Fetch::Fetch(const std::string& url) {
     if (url.rfind("file://", 0) == 0) {
         done_ = true;
@@ -149,25 +181,14 @@ Fetch::Fetch(const std::string& url) {
             result_.error = why;
             return;
         }
-        const std::size_t cap = engine::http().settings().maxBodyBytes;
-        std::error_code ec;
-        const auto size = fs::file_size(*file, ec);
-        if (ec || !fs::is_regular_file(*file)) {
-            result_.status = 404;
-            result_.error = "HTTP 404 (no such bundled file)";
-            return;
-        }
-        if (size > cap) {
-            result_.error = "too large: the bundled file exceeds the body cap";
-            return;
-        }
-        std::ifstream in(*file, std::ios::binary);
-        result_.body.resize(size);
-        in.read(result_.body.data(), static_cast<std::streamsize>(size));
-        if (!in) {
-            result_.body.clear();
-            result_.error = "read failed";
-            return;
+        switch (readWholeFile(*file, engine::http().settings().maxBodyBytes, result_.body)) {
+            case ReadStatus::Ok: break;
+            case ReadStatus::Missing:
+                result_.status = 404;
+                result_.error = "HTTP 404 (no such bundled file)";
+                return;
+            case ReadStatus::TooLarge: result_.error = "too large: the bundled file exceeds the body cap"; return;
+            case ReadStatus::Failed: result_.error = "read failed"; return;
         }
         result_.ok = true;
         result_.status = 200;

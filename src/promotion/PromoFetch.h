@@ -27,6 +27,11 @@ std::filesystem::path bundledPromotionFolder();
 std::optional<std::filesystem::path> resolveBundled(const std::string& url, const std::filesystem::path& root,
                                                     std::string& error);
 
+// Reads a whole regular file (links followed) in one open, one fstat and one read: a first
+// start copies dozens of bundled media and reads the cached pictures back.
+enum class ReadStatus { Ok, Missing, TooLarge, Failed };  // Missing: no regular file there
+ReadStatus readWholeFile(const std::filesystem::path& path, std::size_t cap, std::string& bytes);
+
 // Started by the constructor; `done()` after the answer arrived (never inside the constructor's
 // frame for HTTP; a bundled read is done at once). Destroying it cancels the request.
 class Fetch {
@@ -36,6 +41,7 @@ public:
     Fetch& operator=(const Fetch&) = delete;
     bool done() const { return done_; }
     const FetchResult& result() const { return result_; }
+    std::string takeBody() { return std::move(result_.body); }
 
 private:
     engine::HttpRequestHandle handle_;

@@ -1,9 +1,5 @@
 #include "promotion/PromoMediaDownloadHandler.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <system_error>
 
@@ -87,37 +83,10 @@ fs::path PromoMediaDownloadHandler::GetFilePath(const CrossPromoUnit& unit, Cros
     return folder / cacheFileName(unit, mediaType, style);
 }
 
-namespace {
-// The whole file in one open, one fstat and one read (a scan reads hundreds); false when there is
-// no regular file there. A file above `cap` reads as empty.
-bool readWhole(const fs::path& path, std::size_t cap, std::string& bytes) {
-    bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    const auto size = static_cast<std::size_t>(info.st_size);
-    if (size <= cap) {
-        bytes.resize(size);
-        std::size_t got = 0;
-        while (got < size) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
-    }
-    ::close(fd);
-    return true;
-}
-}  // namespace
 
 engine::Sprite* PromoMediaDownloadHandler::getPhoto(const fs::path& path) {
     std::string bytes;
-    readWhole(path, engine::http().settings().maxBodyBytes, bytes);
+    promotion::readWholeFile(path, engine::http().settings().maxBodyBytes, bytes);
     return decodeInto(path, bytes);
 }
 
@@ -184,7 +153,12 @@ void PromoMediaDownloadHandler::scanPicture(Cross_Promo_Type type, int position,
     if (sprite || guard(type, position, medium)) return;  // decoded already, or a download is on its way
     const fs::path path = GetFilePath(unit, type, Cross_Promo_Media_Type::Photo, style);
     std::string bytes;
-    if (!readWhole(path, engine::http().settings().maxBodyBytes, bytes)) {
+    // A picture this run just wrote is decoded from the bytes it wrote, not read back.
+    if (auto written = justWritten_.find(path.native()); written != justWritten_.end()) {
+        bytes = std::move(written->second);
+        justWritten_.erase(written);
+    } else if (promotion::readWholeFile(path, engine::http().settings().maxBodyBytes, bytes) ==
+               promotion::ReadStatus::Missing) {
         downloadFile(type, Cross_Promo_Media_Type::Photo, position, path, style, 0.01);
         return;
     }
@@ -242,6 +216,7 @@ engine::Routine PromoMediaDownloadHandler::download(Cross_Promo_Type type, Mediu
         if (!unit) co_return;
         std::string error = fetch->result().ok ? writeWhole(path, fetch->result().body) : fetch->result().error;
         const bool ok = error.empty();
+        if (ok && medium != Video) justWritten_.insert_or_assign(path.native(), fetch->takeBody());
         statusOf(*unit, medium) = ok ? Media_Status::Doanload_Completed : Media_Status::Error_Downloading;
         if (!ok) engine::log().error("Promotion: " + url + ": " + error + "; again in 10 s");
         SetData(type, 0.01f);

@@ -60,6 +60,8 @@ private:
     std::vector<std::unique_ptr<engine::DecodedSprite>> pictures_;  // every picture of the run
     // The bytes of every picture decoded so far and its first picture, to copy instead of decoding.
     std::unordered_map<std::string, const engine::DecodedSprite*> decodedBytes_;
+    // Pictures written by a download and not yet scanned, by path: the scan decodes these bytes.
+    std::unordered_map<std::string, std::string> justWritten_;
     int requestsSent_ = 0;
     int running_ = 0;
 

@@ -196,7 +196,7 @@ TEST_F(Expect, EveryBoundFieldWritesAFormItReadsBack) {
     int fields = 0;
     for (const engine::ClassInfo* info : engine::Registry::instance().all()) {
         std::unique_ptr<engine::Object> instance = info->create();
-        for (const auto& f : info->fields) {
+        for (const auto& f : info->fields()) {
             const nlohmann::json written = f.write(*instance);
             try {
                 EXPECT_EQ(f.canonical(written, ctx), written) << info->name << "." << f.name;

@@ -113,7 +113,7 @@ TEST_F(ScreenShots, TheShellsCopyIsTheSameToolUnderItsOwnName) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->ImagePrefix, "Image ");
     EXPECT_EQ(copy->resolutionX, 4);
-    EXPECT_EQ(shell->fields.size(), Registry::instance().find("ScreenShotScript")->fields.size());
+    EXPECT_EQ(shell->fields().size(), Registry::instance().find("ScreenShotScript")->fields().size());
 }
 
 TEST_F(ScreenShots, OutsideADevelopmentBuildTheToolSwitchesItselfOff) {

@@ -2,6 +2,8 @@
 // synchronous, so the clock alone decides when things happen).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "platform/media/ClipProbe.h"
 #include "promotion/PromoFetch.h"
 #include "PromoFixture.h"
@@ -105,6 +107,39 @@ TEST(PromotionBundled, FileAddressesStayInsideTheBundledFolder) {
     for (const Case& c : cases) {
         std::string why;
         EXPECT_EQ(promotion::resolveBundled(c.url, root, why).has_value(), c.ok) << c.url << ": " << why;
+    }
+}
+
+TEST(PromotionBundled, WholeFileReadsTakeOnlyRegularFilesWithinTheCap) {
+    Assets a;
+    const fs::path dir = a.root / "reads";
+    fs::create_directories(dir / "folder");
+    std::ofstream(dir / "four") << "1234";
+    std::ofstream(dir / "empty");
+    fs::create_symlink(dir / "four", dir / "link");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    // A pipe nobody writes to: reading it must not wait for a writer.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::size_t cap;
+        promotion::ReadStatus status;
+        const char* bytes;
+    } cases[] = {
+        {"four", 4, promotion::ReadStatus::Ok, "1234"},
+        {"four", 3, promotion::ReadStatus::TooLarge, ""},
+        {"empty", 4, promotion::ReadStatus::Ok, ""},
+        {"link", 4, promotion::ReadStatus::Ok, "1234"},
+        {"dangling", 4, promotion::ReadStatus::Missing, ""},
+        {"absent", 4, promotion::ReadStatus::Missing, ""},
+        {"four/below", 4, promotion::ReadStatus::Missing, ""},
+        {"folder", 4, promotion::ReadStatus::Missing, ""},
+        {"pipe", 4, promotion::ReadStatus::Missing, ""},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = "stale";
+        EXPECT_EQ(promotion::readWholeFile(dir / c.name, c.cap, bytes), c.status) << c.name;
+        EXPECT_EQ(bytes, c.bytes) << c.name;
     }
 }
 

@@ -12,7 +12,9 @@
 namespace engine {
 
 Registry& Registry::instance() {
-    static Registry r;
+    // Never destroyed: it lives until the process ends, and taking 180 classes apart at every exit
+    // bought nothing.
+    static Registry& r = *new Registry;
     return r;
 }
 
@@ -23,6 +25,13 @@ void Registry::add(std::unique_ptr<ClassInfo> info) {
         return;
     }
     it->second = std::move(info);
+}
+
+void registerClass(std::string_view name, ClassKind kind, std::unique_ptr<Object> (*create)(), ClassInfo::Binder bind,
+                   const ClassInfo*& holder) {
+    auto info = std::make_unique<ClassInfo>(std::string(name), kind, create, bind);
+    holder = info.get();
+    Registry::instance().add(std::move(info));
 }
 
 const ClassInfo* Registry::find(std::string_view name) const {
@@ -37,13 +46,13 @@ std::vector<const ClassInfo*> Registry::all() const {
 }
 
 const OpInfo* ClassInfo::op(std::string_view opName) const {
-    for (auto& o : ops)
+    for (auto& o : ops())
         if (o.name == opName) return &o;
     return nullptr;
 }
 
 const FieldEntry<Object>* ClassInfo::field(std::string_view fieldName) const {
-    for (auto& f : fields)
+    for (auto& f : fields())
         if (f.name == fieldName) return &f;
     return nullptr;
 }
@@ -183,16 +192,13 @@ void SceneAction::run() const {
 }
 
 const ClassInfo& gameObjectClass() {
-    static const ClassInfo info = [] {
-        ClassInfo c;
-        c.name = "GameObject";
-        c.ops.push_back({"SetActive", ArgKind::Bool, [](Object& o, const ArgValue& v) {
-                             static_cast<GameObject&>(o).setActive(std::get<bool>(v));
-                         }, {}});
-        c.ops.push_back({"Destroy", ArgKind::None,
-                         [](Object& o, const ArgValue&) { world().destroy(static_cast<GameObject*>(&o)); }, {}});
-        return c;
-    }();
+    static const ClassInfo info("GameObject", ClassKind::Component, {}, [](ClassInfo& c) {
+        ClassBuilder<GameObject> b(c);
+        b.op({"SetActive", ArgKind::Bool,
+              [](Object& o, const ArgValue& v) { static_cast<GameObject&>(o).setActive(std::get<bool>(v)); }, {}});
+        b.op({"Destroy", ArgKind::None,
+              [](Object& o, const ArgValue&) { world().destroy(static_cast<GameObject*>(&o)); }, {}});
+    });
     return info;
 }
 

@@ -410,16 +410,47 @@ struct Codec<T> {
 
 enum class ClassKind { Component, Asset };
 
+// A class's fields and operations are bound at their first use, not when the class registers: a
+// run then executes (and the kernel maps in) only the bind functions of the classes it meets,
+// where binding all of them at start-up touched code spread over the whole executable.
 class ClassInfo {
 public:
+    using Binder = void (*)(ClassInfo&);
+    ClassInfo(std::string className, ClassKind classKind, std::function<std::unique_ptr<Object>()> make, Binder binder)
+        : name(std::move(className)), kind(classKind), create(std::move(make)), bind_(binder) {}
+    ClassInfo(const ClassInfo&) = delete;
+    ClassInfo& operator=(const ClassInfo&) = delete;
+
     std::string name;
     ClassKind kind = ClassKind::Component;
     std::function<std::unique_ptr<Object>()> create;
-    std::vector<FieldEntry<Object>> fields;
-    std::vector<OpInfo> ops;  // owned here; SceneActions point at them
 
+    const std::vector<FieldEntry<Object>>& fields() const {
+        bindOnce();
+        return fields_;
+    }
+    // Owned here and never moved once bound: SceneActions point at them.
+    const std::vector<OpInfo>& ops() const {
+        bindOnce();
+        return ops_;
+    }
     const OpInfo* op(std::string_view opName) const;
     const FieldEntry<Object>* field(std::string_view fieldName) const;
+
+private:
+    template <class>
+    friend class ClassBuilder;
+    // Main thread only, as the whole registry (no std::call_once: glibc makes a futex call for each
+    // first call, one system call per class).
+    void bindOnce() const {
+        if (bound_) return;
+        bound_ = true;
+        if (bind_) bind_(const_cast<ClassInfo&>(*this));
+    }
+    Binder bind_;
+    mutable bool bound_ = false;
+    std::vector<FieldEntry<Object>> fields_;
+    std::vector<OpInfo> ops_;
 };
 
 template <class A>
@@ -451,7 +482,7 @@ public:
 
     template <class M>
     ClassBuilder& field(std::string name, M T::*member) {
-        info_.fields.push_back(
+        info_.fields_.push_back(
             {std::move(name),
              [member](Object& self, const Json& v, LoadContext& ctx) { Codec<M>::read(static_cast<T&>(self).*member, v, ctx); },
              [member](Object& d, const Object& s, const CloneContext& ctx) {
@@ -477,13 +508,19 @@ public:
 
     template <class R>
     ClassBuilder& op(std::string name, R (T::*fn)()) {
-        info_.ops.push_back({std::move(name), ArgKind::None, [fn](Object& self, const ArgValue&) { (static_cast<T&>(self).*fn)(); }, {}});
+        info_.ops_.push_back({std::move(name), ArgKind::None, [fn](Object& self, const ArgValue&) { (static_cast<T&>(self).*fn)(); }, {}});
         return *this;
     }
     template <class R, class A>
     ClassBuilder& op(std::string name, R (T::*fn)(A)) {
-        info_.ops.push_back({std::move(name), argKindOf<A>(),
+        info_.ops_.push_back({std::move(name), argKindOf<A>(),
                              [fn](Object& self, const ArgValue& v) { (static_cast<T&>(self).*fn)(argFrom<A>(v)); }, {}});
+        return *this;
+    }
+
+    // An operation that is not a member function of the class.
+    ClassBuilder& op(OpInfo op) {
+        info_.ops_.push_back(std::move(op));
         return *this;
     }
 
@@ -497,7 +534,7 @@ public:
 
 private:
     ClassBuilder& addGetter(std::string name, std::function<Json(Object&)> result) {
-        info_.ops.push_back({std::move(name), ArgKind::None, [result](Object& self, const ArgValue&) { result(self); },
+        info_.ops_.push_back({std::move(name), ArgKind::None, [result](Object& self, const ArgValue&) { result(self); },
                              result});
         return *this;
     }
@@ -528,22 +565,25 @@ const ClassInfo* classInfoOf() {
     return ClassInfoHolder<T>::info;
 }
 
+// Registration runs from static initialisers at start-up. It is all done by one function, and the
+// registrar only passes it this class's two functions, inlined into the initialiser: the
+// initialisers sit together in the executable, so start-up touches few of its pages.
+void registerClass(std::string_view name, ClassKind kind, std::unique_ptr<Object> (*create)(), ClassInfo::Binder bind,
+                   const ClassInfo*& holder);
+
 template <class T>
 struct Registrar {
-    Registrar() {
-        auto info = std::make_unique<ClassInfo>();
-        info->name = std::string(T::kClassName);
-        if constexpr (std::is_base_of_v<Component, T>) {
-            info->kind = ClassKind::Component;
-            info->create = [] { return std::unique_ptr<Object>(makeComponent<T>().release()); };
-        } else {
-            info->kind = ClassKind::Asset;
-            info->create = [] { return std::unique_ptr<Object>(new T()); };
-        }
-        ClassBuilder<T> b(*info);
+    [[gnu::always_inline]] Registrar() {
+        constexpr ClassKind kind = std::is_base_of_v<Component, T> ? ClassKind::Component : ClassKind::Asset;
+        registerClass(T::kClassName, kind, &Registrar::create, &Registrar::bind, ClassInfoHolder<T>::info);
+    }
+    static std::unique_ptr<Object> create() {
+        if constexpr (std::is_base_of_v<Component, T>) return std::unique_ptr<Object>(makeComponent<T>().release());
+        else return std::unique_ptr<Object>(new T());
+    }
+    static void bind(ClassInfo& c) {
+        ClassBuilder<T> b(c);
         T::bind(b);
-        ClassInfoHolder<T>::info = info.get();
-        Registry::instance().add(std::move(info));
     }
 };
 

@@ -341,7 +341,7 @@ GameObject* World::cloneInto(const GameObject& original, Scene& scene, GameObjec
         parent->children_.push_back(root);
     }
     for (auto [dst, src] : pairs)
-        for (auto& f : src->classInfo()->fields) f.copy(*dst, *src, ctx);
+        for (auto& f : src->classInfo()->fields()) f.copy(*dst, *src, ctx);
     return root;
 }
 

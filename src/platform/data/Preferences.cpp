@@ -331,7 +331,7 @@ Preferences::OpenResult Preferences::connect(Access access) {
     if (access == Access::ReadWrite) {
         if (!blocked.empty()) return {S::Denied, blocked};
         result = openForWriting(existed);
-        if (result.ok()) result = loadValues(access);
+        if (result.ok()) result = loadValues(access, !existed);
         if (result.ok()) {
             result = prepareForWrites();
             // Only saving failed, and for a reason of this run: what was loaded stays readable.
@@ -352,7 +352,7 @@ Preferences::OpenResult Preferences::connect(Access access) {
             values_.clear();
             const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
             const int rc = sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr);
-            result = rc == SQLITE_OK ? loadValues(access) : OpenResult::failure(db_, rc);
+            result = rc == SQLITE_OK ? loadValues(access, false) : OpenResult::failure(db_, rc);
             if (result.status != S::Denied) break;
         }
     }
@@ -415,31 +415,37 @@ static const std::string& ourTableSql() {
 }
 
 // Checks that the file is our store (giving a new, empty file our schema when it may write) and
-// loads every value.
-Preferences::OpenResult Preferences::loadValues(Access access) {
+// loads every value. `created`: there was no file before this open made one. Still empty, and
+// with no journal or log that SQLite would read into it, it has nothing to check (a first launch
+// skips four queries).
+Preferences::OpenResult Preferences::loadValues(Access access, bool created) {
     using S = OpenResult::Status;
-    std::string verdict;
-    if (int rc = queryFirst(db_, "PRAGMA integrity_check(1)", &verdict, nullptr); rc != SQLITE_OK)
-        return OpenResult::failure(db_, rc);
-    if (verdict != "ok") return {S::Corrupt, "integrity check: " + verdict};
-
     sqlite3_int64 applicationId = 0, version = 0, objects = 0;
-    if (int rc = queryFirst(db_, "PRAGMA application_id", nullptr, &applicationId); rc != SQLITE_OK)
-        return OpenResult::failure(db_, rc);
-    if (int rc = queryFirst(db_, "PRAGMA user_version", nullptr, &version); rc != SQLITE_OK)
-        return OpenResult::failure(db_, rc);
-    if (int rc = queryFirst(db_, "SELECT count(*) FROM sqlite_schema", nullptr, &objects); rc != SQLITE_OK)
-        return OpenResult::failure(db_, rc);
+    const bool empty = created && engine::fileSizeOrZero(file_) == 0 && !exists(file_.string() + "-journal") &&
+                       !exists(file_.string() + "-wal");
+    if (!empty) {
+        std::string verdict;
+        if (int rc = queryFirst(db_, "PRAGMA integrity_check(1)", &verdict, nullptr); rc != SQLITE_OK)
+            return OpenResult::failure(db_, rc);
+        if (verdict != "ok") return {S::Corrupt, "integrity check: " + verdict};
+        if (int rc = queryFirst(db_, "PRAGMA application_id", nullptr, &applicationId); rc != SQLITE_OK)
+            return OpenResult::failure(db_, rc);
+        if (int rc = queryFirst(db_, "PRAGMA user_version", nullptr, &version); rc != SQLITE_OK)
+            return OpenResult::failure(db_, rc);
+        if (int rc = queryFirst(db_, "SELECT count(*) FROM sqlite_schema", nullptr, &objects); rc != SQLITE_OK)
+            return OpenResult::failure(db_, rc);
+    }
 
     if (applicationId == 0 && objects == 0) {
         // A new (or empty) file: it holds no values, and gets our schema if we may write. The log
         // comes first, so the schema is one commit into it like every later write; created in the
         // rollback journal and switched to the log afterwards it cost eight fsyncs. The switch
-        // itself (the file's first page) is written without fsyncs: it holds no value, and a
-        // power cut in it leaves at worst a file the next open moves aside, empty as it was. A
-        // killed process is covered either way: the journal is written before the file.
+        // itself (the file's first page) is written without fsyncs and with its rollback journal
+        // in memory (no journal file made and removed again): it holds no value, and a power cut
+        // or a kill in it leaves at worst a file the next open moves aside, empty as it was.
         if (access == Access::ReadOnly) return {};
-        if (int rc = sqlite3_exec(db_, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        if (int rc = sqlite3_exec(db_, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
+            rc != SQLITE_OK)
             return OpenResult::failure(db_, rc);
         if (OpenResult r = useWriteAheadLog(); !r.ok()) return r;
         created_ = true;
@@ -514,8 +520,9 @@ Preferences::OpenResult Preferences::useWriteAheadLog() {
 }
 
 Preferences::OpenResult Preferences::prepareForWrites() {
-    // Already so for a store this open created; the pragmas then change nothing.
-    if (OpenResult r = useWriteAheadLog(); !r.ok()) return r;
+    // A store this open created is in the log already.
+    if (!created_)
+        if (OpenResult r = useWriteAheadLog(); !r.ok()) return r;
 
     // Our statements must compile against the stored schema; one that does not (say, a table rule
     // calling a function that does not exist) makes the store unusable as ours, which is corruption.
@@ -545,12 +552,18 @@ Preferences::OpenResult Preferences::prepareForWrites() {
     // here costs only a longer log. A store this open created holds only its schema there.
     if (!created_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     checkpointAt_ = kCheckpointFrames;
+    // The checkpoint thread starts with the first checkpoint: most runs never write a thousand
+    // frames, and its connection and thread were a tenth of the store's open.
+    checkpointerTried_ = false;
+    return {};
+}
 
+void Preferences::startCheckpointer() {
+    checkpointerTried_ = true;
     std::string why;
     checkpointer_ = Checkpointer::start(file_, why);
     if (!checkpointer_)
         log_.error("preferences: checkpoints of " + file_.string() + " will run on the main thread (" + why + ")");
-    return {};
 }
 
 void Preferences::closeDb() {
@@ -700,6 +713,7 @@ void Preferences::checkpointIfDue() {
     // A reader elsewhere can keep part of the log alive so that no checkpoint finishes; the next
     // attempt then comes a threshold later, not on every write.
     checkpointAt_ = walFrames_ + kCheckpointFrames;
+    if (!checkpointerTried_) startCheckpointer();
     if (checkpointer_ && walFrames_ < kLogLimitFrames) {
         logCheckpointFailure();
         checkpointer_->request();

@@ -74,9 +74,10 @@ private:
     void open();
     OpenResult connect(Access access);
     OpenResult openForWriting(bool existed);
-    OpenResult loadValues(Access access);
+    OpenResult loadValues(Access access, bool created);
     OpenResult useWriteAheadLog();
     OpenResult prepareForWrites();
+    void startCheckpointer();
     void closeDb();
     bool moveAside(std::filesystem::path& aside, std::string& why) const;
 
@@ -96,7 +97,8 @@ private:
     int walFrames_ = 0;  // frames in the write-ahead log after the last commit
     int checkpointAt_ = 0;  // log length that triggers the next checkpoint; set at open
     bool created_ = false;  // this open gave a new, empty file our schema
-    std::unique_ptr<Checkpointer> checkpointer_;
+    std::unique_ptr<Checkpointer> checkpointer_;  // started by the first checkpoint that is due
+    bool checkpointerTried_ = false;
 
     std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
 

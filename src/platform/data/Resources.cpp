@@ -1,8 +1,14 @@
 #include "platform/data/Resources.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -55,46 +61,71 @@ void Resources::index() {
     auto unreadable = [&](const std::string& message) {
         if (++problems <= kNamedProblems) log_.error(message);
     };
-    std::vector<fs::path> folders{root_};
+    // POSIX listing rather than directory_iterator: a launch indexes the whole tree, and a
+    // filesystem::path per entry (its components parsed and allocated) cost more than the walk.
+    struct Entry {
+        std::string name;
+        unsigned char type;  // d_type; DT_UNKNOWN where the file system doesn't say
+    };
+    auto errorText = [](int err) { return std::error_code(err, std::generic_category()).message(); };
+    std::vector<std::string> folders{root_.string()};
     while (!folders.empty()) {
-        fs::path folder = std::move(folders.back());
+        const std::string folder = std::move(folders.back());
         folders.pop_back();
-        std::vector<fs::directory_entry> entries;
-        fs::directory_iterator it(folder, ec);
-        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(*it);
-        if (ec) {
-            if (folder == root_ && entries.empty()) rootError_ = "can't be read: " + ec.message();
-            unreadable("Asset folder '" + folder.string() + "' can't be read (" + ec.message() +
-                       "); assets in it are missing");
-            ec.clear();
-        }
-        std::sort(entries.begin(), entries.end());
-        std::vector<fs::path> subfolders;
-        for (const fs::directory_entry& entry : entries) {
-            const fs::path& path = entry.path();
-            const fs::file_status link = entry.symlink_status(ec);
-            if (ec) {  // not even its kind is known: it may be a folder of assets
-                unreadable("Asset folder entry '" + path.string() + "' can't be read (" + ec.message() + "); skipped");
-                ec.clear();
-                continue;
+        std::vector<Entry> entries;
+        int err = 0;
+        if (DIR* listing = ::opendir(folder.c_str())) {
+            errno = 0;
+            while (const dirent* e = ::readdir(listing)) {
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                    entries.push_back({e->d_name, e->d_type});
+                errno = 0;
             }
-            if (fs::is_directory(link)) {
+            err = errno;
+            ::closedir(listing);
+        } else {
+            err = errno;
+        }
+        if (err) {
+            if (folder == root_.native() && entries.empty()) rootError_ = "can't be read: " + errorText(err);
+            unreadable("Asset folder '" + folder + "' can't be read (" + errorText(err) + "); assets in it are missing");
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.name < y.name; });
+        std::vector<std::string> subfolders;
+        for (const Entry& entry : entries) {
+            const std::string path = folder.ends_with('/') ? folder + entry.name : folder + "/" + entry.name;
+            // The kind comes with the listing where the file system gives it; only an entry of
+            // unknown kind is looked up.
+            unsigned char type = entry.type;
+            if (type == DT_UNKNOWN) {
+                struct stat info {};
+                if (::lstat(path.c_str(), &info) != 0) {  // not even its kind is known: it may be a folder of assets
+                    unreadable("Asset folder entry '" + path + "' can't be read (" + errorText(errno) + "); skipped");
+                    continue;
+                }
+                type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            // Symbolic links to folders are not followed: they could loop.
+            if (type == DT_DIR) {
                 subfolders.push_back(path);
                 continue;
             }
-            if (path.extension() != ".asset") continue;
+            if (!entry.name.ends_with(".asset") || entry.name == ".asset") continue;
             // Only now is a link followed: the target of a link that is no asset doesn't matter.
-            const bool file = fs::is_regular_file(fs::is_symlink(link) ? entry.status(ec) : link);
-            if (ec) {
-                unreadable("Asset file '" + path.string() + "' can't be read (" + ec.message() + "); skipped");
-                ec.clear();
+            if (type == DT_LNK) {
+                struct stat info {};
+                if (::stat(path.c_str(), &info) != 0) {
+                    unreadable("Asset file '" + path + "' can't be read (" + errorText(errno) + "); skipped");
+                    continue;
+                }
+                if (!S_ISREG(info.st_mode)) continue;
+            } else if (type != DT_REG) {
                 continue;
             }
-            if (!file) continue;
-            std::string name = path.stem().string();
+            std::string name = entry.name.substr(0, entry.name.size() - std::string_view(".asset").size());
             auto [pos, inserted] = files_.try_emplace(name, path);
             if (!inserted)
-                log_.error("Two assets are named '" + name + "': " + pos->second.string() + " and " + path.string() +
+                log_.error("Two assets are named '" + name + "': " + pos->second.string() + " and " + path +
                            "; the first is used");
         }
         folders.insert(folders.end(), subfolders.rbegin(), subfolders.rend());

@@ -135,7 +135,7 @@ public:
     void readAllFields() {
         for (auto& p : pending_) {
             where = p.where;
-            readFields<Object>(*p.component, p.info->fields, *p.json, *this, {"type", "enabled"});
+            readFields<Object>(*p.component, p.info->fields(), *p.json, *this, {"type", "enabled"});
         }
         where.clear();
     }
@@ -312,7 +312,7 @@ GameObject* SceneLoader::prototype(std::string_view name, int baseDepth, std::st
 }
 
 void readAssetFields(Object& asset, const ClassInfo& info, const Json& json, LoadContext& ctx) {
-    readFields<Object>(asset, info.fields, json, ctx, {"type"});
+    readFields<Object>(asset, info.fields(), json, ctx, {"type"});
 }
 
 }  // namespace engine

@@ -41,7 +41,7 @@ void components(GameObject& o) {
                                      ImGuiTreeNodeFlags_DefaultOpen))
             continue;
         if (!info) continue;
-        for (const auto& field : info->fields) {
+        for (const auto& field : info->fields()) {
             std::string value;
             try {
                 value = field.write(*c).dump(-1, ' ', false, Json::error_handler_t::replace);
