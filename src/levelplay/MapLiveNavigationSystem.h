@@ -10,7 +10,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Registry.h"
 
-class MapLiveNavigationSystem : public engine::Component {
+class MapLiveNavigationSystem final : public engine::Component {
     TRELLIS_CLASS(MapLiveNavigationSystem)
 public:
     bool istoShowHelp = false;

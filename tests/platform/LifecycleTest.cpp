@@ -40,6 +40,26 @@ class UpdateOnly : public Component {
 TRELLIS_REGISTER(UpdateOnly)
 void UpdateOnly::bind(ClassBuilder<UpdateOnly>&) {}
 
+// For the searches by type: a final class (found by its exact type) and a class with a subclass
+// (found through it).
+class Beacon final : public Component {
+    TRELLIS_CLASS(Beacon)
+};
+TRELLIS_REGISTER(Beacon)
+void Beacon::bind(ClassBuilder<Beacon>&) {}
+
+class Lamp : public Component {
+    TRELLIS_CLASS(Lamp)
+};
+TRELLIS_REGISTER(Lamp)
+void Lamp::bind(ClassBuilder<Lamp>&) {}
+
+class FlashLamp : public Lamp {
+    TRELLIS_CLASS(FlashLamp)
+};
+TRELLIS_REGISTER(FlashLamp)
+void FlashLamp::bind(ClassBuilder<FlashLamp>&) {}
+
 class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override { journal = &log; }
@@ -166,6 +186,29 @@ TEST_F(Lifecycle, FindByNamePathTagAndType) {
     EXPECT_EQ(w.findWithTag("Player"), b);
     EXPECT_EQ(w.findObjectsOfType<UpdateOnly>().size(), 1u);
     EXPECT_EQ(w.findObjectsOfType<UpdateOnly>(true).size(), 2u);
+}
+
+TEST_F(Lifecycle, SearchesByTypeFindFinalClassesAndSubclassesAlike) {
+    World& w = t.engine().world();
+    GameObject* signal = w.createObject("Signal");
+    signal->addComponent<UpdateOnly>();
+    Beacon* beacon = signal->addComponent<Beacon>();
+    GameObject* torch = w.createObject("Torch");
+    FlashLamp* flash = torch->addComponent<FlashLamp>();
+    GameObject* lantern = w.createObject("Lantern");
+    Lamp* lamp = lantern->addComponent<Lamp>();
+
+    EXPECT_EQ(signal->getComponent<Beacon>(), beacon) << "after a component of another class";
+    EXPECT_EQ(torch->getComponent<Beacon>(), nullptr);
+    EXPECT_EQ(lantern->getComponent<Beacon>(), nullptr);
+    EXPECT_EQ(torch->getComponent<Lamp>(), flash) << "a subclass is a Lamp";
+    EXPECT_EQ(lantern->getComponent<FlashLamp>(), nullptr);
+    EXPECT_EQ(w.findObjectsOfType<Beacon>(), std::vector<Beacon*>{beacon});
+    EXPECT_EQ(w.findObjectsOfType<Lamp>(), (std::vector<Lamp*>{flash, lamp}));
+    EXPECT_EQ(w.findObjectOfType<Beacon>(), beacon);
+    signal->setActive(false);
+    EXPECT_TRUE(w.findObjectsOfType<Beacon>().empty());
+    EXPECT_EQ(w.findObjectsOfType<Beacon>(true), std::vector<Beacon*>{beacon});
 }
 
 TEST_F(Lifecycle, WorldTransformFollowsParent) {

@@ -224,6 +224,119 @@ TEST_F(Navigation, AWiderAgentKeepsFurtherFromTheWall) {
     EXPECT_NEAR(wide - narrow, 0.7f, 0.3f);
 }
 
+// --- meshes kept for the next build of the same input ---
+
+// Paths across the level (round the wall, into the pen's corner, a short one), exactly as found.
+std::vector<std::vector<Vec3>> pathsOn(NavMesh& mesh) {
+    const std::pair<Vec3, Vec3> ends[] = {{kWest, kEast}, {kEast, {9, 0, 9}}, {{-9, 0, 9}, {-8, 0, 8}}, {kWest, kInPen}};
+    std::vector<std::vector<Vec3>> paths;
+    for (const auto& [from, to] : ends) {
+        std::vector<Vec3> corners;
+        mesh.findPath(from, to, corners);
+        paths.push_back(corners);
+    }
+    return paths;
+}
+
+// What a mesh built just now from the world as it stands, with these settings, gives.
+std::vector<std::vector<Vec3>> freshPaths(World& w, Log& log, const NavMeshSettings& s) {
+    NavMesh fresh(w, log);
+    EXPECT_TRUE(fresh.setSettings(s));
+    EXPECT_TRUE(fresh.build());
+    EXPECT_EQ(fresh.reusedBuilds(), 0);
+    return pathsOn(fresh);
+}
+
+TEST_F(Navigation, ABuildOfTheSameInputTakesTheKeptMeshWhichAnswersAsAFreshOne) {
+    buildLevel(w, true);
+    ASSERT_TRUE(nav.build());
+    EXPECT_EQ(nav.reusedBuilds(), 0);
+    const auto built = pathsOn(nav);
+    ASSERT_FALSE(built[0].empty());
+    const int polygons = nav.polygonCount();
+    // Twice: a mesh loaded from the kept data must leave that data as it was for the next one.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const auto generation = nav.generation();
+        ASSERT_TRUE(nav.build());
+        EXPECT_EQ(nav.reusedBuilds(), round);
+        EXPECT_GT(nav.generation(), generation) << "a new mesh, so the crowd is made again";
+        EXPECT_EQ(nav.polygonCount(), polygons);
+        EXPECT_EQ(pathsOn(nav), built);
+    }
+    EXPECT_EQ(freshPaths(w, t.engine().log(), nav.settings()), built);
+    EXPECT_TRUE(t.errors.empty());
+}
+
+TEST_F(Navigation, AnyChangeToTheInputBuildsAnew) {
+    buildLevel(w, true);
+    ASSERT_TRUE(nav.build());
+    const auto original = pathsOn(nav);
+    GameObject* wall = w.find("Wall");
+    GameObject* penNorth = w.find("PenNorth");
+    ASSERT_NE(wall, nullptr);
+    ASSERT_NE(penNorth, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> change, undo;
+        bool pathsChange;  // a centimetre can fall inside the cells the mesh is voxelised to
+    };
+    const Case cases[] = {
+        {"the wall a centimetre further north", [&] { wall->transform().setPosition({0, 1.5f, -1.99f}); },
+         [&] { wall->transform().setPosition({0, 1.5f, -2}); }, false},
+        {"the pen's north side gone", [&] { penNorth->setActive(false); }, [&] { penNorth->setActive(true); }, true},
+        {"a wider agent",
+         [&] {
+             NavMeshSettings s;
+             s.agentRadius = 0.8f;
+             ASSERT_TRUE(nav.setSettings(s));
+         },
+         [&] { ASSERT_TRUE(nav.setSettings(NavMeshSettings{})); }, true},
+        {"a finer cell", [&] {
+             NavMeshSettings s;
+             s.cellSize = 0.25f;
+             ASSERT_TRUE(nav.setSettings(s));
+         },
+         [&] { ASSERT_TRUE(nav.setSettings(NavMeshSettings{})); }, true},
+    };
+    int reused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ASSERT_TRUE(nav.build());
+        EXPECT_EQ(nav.reusedBuilds(), reused) << "built, not taken from what was kept";
+        const auto changed = pathsOn(nav);
+        EXPECT_EQ(changed, freshPaths(w, t.engine().log(), nav.settings()));
+        if (c.pathsChange) {
+            EXPECT_NE(changed, original);
+        }
+        // Back as it was: the first mesh is still kept.
+        c.undo();
+        ASSERT_TRUE(nav.build());
+        EXPECT_EQ(nav.reusedBuilds(), ++reused);
+        EXPECT_EQ(pathsOn(nav), original);
+    }
+    EXPECT_TRUE(t.errors.empty());
+}
+
+TEST_F(Navigation, OnlyTheMostRecentlyUsedMeshesAreKept) {
+    buildLevel(w, false);
+    GameObject* wall = w.find("Wall");
+    ASSERT_NE(wall, nullptr);
+    auto buildWithWallAt = [&](std::size_t i) {
+        wall->transform().setPosition({0.1f * static_cast<float>(i), 1.5f, -2});
+        EXPECT_TRUE(nav.build());
+    };
+    for (std::size_t i = 0; i < NavMesh::kKeptMeshes; ++i) buildWithWallAt(i);
+    buildWithWallAt(0);  // used again: now the most recent
+    ASSERT_EQ(nav.reusedBuilds(), 1);
+    buildWithWallAt(NavMesh::kKeptMeshes);  // one more than room: the least recently used (1) goes
+    buildWithWallAt(0);
+    EXPECT_EQ(nav.reusedBuilds(), 2);
+    buildWithWallAt(1);
+    EXPECT_EQ(nav.reusedBuilds(), 2) << "dropped, so built again";
+}
+
 // --- agents ---
 
 struct Walker {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -131,10 +132,21 @@ T* GameObject::addComponent() {
     return static_cast<T*>(addComponent(makeComponent<T>()));
 }
 
+// `c` as a T, or null: dynamic_cast, which walks the component's class tree; for a final class the
+// component is a T exactly when its dynamic type is T, one comparison (searches scanning every
+// component of a scene each frame pay for the walk).
+template <class T, class C>
+T* componentAs(C* c) {
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<C, T>)
+        return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+
 template <class T>
 T* GameObject::getComponent() const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = componentAs<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -161,7 +173,7 @@ void GameObject::getComponentsInChildren(std::vector<T*>& out, bool includeInact
         todo.pop_back();
         if (!includeInactive && !o->activeInHierarchy_) continue;
         for (auto& c : o->components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         todo.insert(todo.end(), o->children_.rbegin(), o->children_.rend());
     }
 }

@@ -116,7 +116,7 @@ std::vector<T*> World::findObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     forEachObject(includeInactive, [&](GameObject& o) {
         for (auto& c : o.components())
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         return true;
     });
     return out;

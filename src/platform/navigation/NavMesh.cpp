@@ -1,8 +1,10 @@
 #include "platform/navigation/NavMesh.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -111,6 +113,36 @@ std::string number(float v) {
 struct NavMesh::Geometry {
     std::vector<SolidBox> solids;
     std::vector<Vec3> triangles;  // three vertices each
+};
+
+namespace {
+
+// The settings a build reads (the query extents are not among them), compared bit for bit.
+std::array<float, 6> buildSettings(const NavMeshSettings& s) {
+    return {s.agentRadius, s.agentHeight, s.maxClimb, s.maxSlope, s.cellSize, s.cellHeight};
+}
+
+template <class T>
+bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// FNV-1a over the bytes of the settings and the geometry (floats, no padding between them).
+static_assert(sizeof(SolidBox) == 6 * sizeof(float) && sizeof(Vec3) == 3 * sizeof(float));
+std::uint64_t hashBytes(std::uint64_t h, const void* bytes, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+struct NavMesh::KeptMesh {
+    std::uint64_t hash = 0;
+    std::array<float, 6> settings{};
+    Geometry geometry;
+    std::vector<unsigned char> data;  // as Detour made it, before a mesh took it; empty: nothing walkable
+    int polygons = 0;
 };
 
 struct NavMesh::Detour {
@@ -244,6 +276,21 @@ bool NavMesh::buildFrom(const Geometry& g, const std::string& what) {
                                  std::to_string(RC_SPAN_MAX_HEIGHT) + " cells of " + number(cfg.ch) +
                                  " m (raise cellHeight)");
 
+    const std::array<float, 6> key = buildSettings(s);
+    std::uint64_t hash = hashBytes(14695981039346656037ull, key.data(), sizeof key);
+    hash = hashBytes(hash, g.solids.data(), g.solids.size() * sizeof(SolidBox));
+    hash = hashBytes(hash, g.triangles.data(), g.triangles.size() * sizeof(Vec3));
+    if (const KeptMesh* kept = findKept(hash, g)) {
+        ++reused_;
+        if (kept->data.empty()) return finish(true, {});
+        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(kept->data.size()), DT_ALLOC_PERM));
+        if (!data) return finish(false, "out of memory for the mesh");
+        std::memcpy(data, kept->data.data(), kept->data.size());
+        std::string problem;
+        const bool ok = adopt(data, static_cast<int>(kept->data.size()), kept->polygons, problem);
+        return finish(ok, problem);
+    }
+
     rcContext ctx(false);
     RcPtr<rcHeightfield> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
@@ -274,7 +321,10 @@ bool NavMesh::buildFrom(const Geometry& g, const std::string& what) {
     RcPtr<rcPolyMesh> poly(rcAllocPolyMesh());
     if (!poly || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly))
         return finish(false, "building the polygons failed");
-    if (poly->npolys == 0) return finish(true, {});  // nothing walkable: no mesh, and no error
+    if (poly->npolys == 0) {  // nothing walkable: no mesh, and no error
+        keep(hash, g, {}, 0);
+        return finish(true, {});
+    }
     if (poly->nverts >= 0xffff) return finish(false, "the mesh has more than 65535 vertices (raise cellSize)");
 
     // One area, one flag: every walkable polygon is included by the query filter.
@@ -303,22 +353,50 @@ bool NavMesh::buildFrom(const Geometry& g, const std::string& what) {
     unsigned char* data = nullptr;
     int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size)) return finish(false, "Detour refused the polygon mesh");
+    std::vector<unsigned char> pristine(data, data + size);  // loading rewrites the data it takes
+    std::string problem;
+    if (!adopt(data, size, poly->npolys, problem)) return finish(false, problem);
+    keep(hash, g, std::move(pristine), poly->npolys);
+    return finish(true, {});
+}
 
+bool NavMesh::adopt(unsigned char* data, int size, int polygons, std::string& problem) {
     auto d = std::make_unique<Detour>();
     d->mesh = dtAllocNavMesh();
     if (!d->mesh || dtStatusFailed(d->mesh->init(data, size, DT_TILE_FREE_DATA))) {
         dtFree(data);  // not taken over when loading fails
-        return finish(false, "Detour couldn't load the mesh");
+        problem = "Detour couldn't load the mesh";
+        return false;
     }
     d->query = dtAllocNavMeshQuery();
-    if (!d->query || dtStatusFailed(d->query->init(d->mesh, kMaxSearchNodes)))
-        return finish(false, "Detour couldn't make a query");
+    if (!d->query || dtStatusFailed(d->query->init(d->mesh, kMaxSearchNodes))) {
+        problem = "Detour couldn't make a query";
+        return false;
+    }
     d->filter.setIncludeFlags(1);
     d->filter.setExcludeFlags(0);
-    d->polygons = poly->npolys;
+    d->polygons = polygons;
     detour_ = std::move(d);
     ++generation_;
-    return finish(true, {});
+    return true;
+}
+
+// The kept mesh of exactly this input, made the most recently used; the hash only narrows the
+// search, the whole input decides.
+const NavMesh::KeptMesh* NavMesh::findKept(std::uint64_t hash, const Geometry& g) {
+    const std::array<float, 6> key = buildSettings(settings_);
+    auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptMesh& k) {
+        return k.hash == hash && std::memcmp(k.settings.data(), key.data(), sizeof key) == 0 &&
+               sameBits(k.geometry.solids, g.solids) && sameBits(k.geometry.triangles, g.triangles);
+    });
+    if (it == kept_.end()) return nullptr;
+    std::rotate(it, it + 1, kept_.end());
+    return &kept_.back();
+}
+
+void NavMesh::keep(std::uint64_t hash, const Geometry& g, std::vector<unsigned char> data, int polygons) {
+    if (kept_.size() >= kKeptMeshes) kept_.erase(kept_.begin());
+    kept_.push_back({hash, buildSettings(settings_), g, std::move(data), polygons});
 }
 
 // --- queries ---

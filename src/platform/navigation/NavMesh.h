@@ -65,6 +65,8 @@ public:
     bool hasMesh() const;
     int polygonCount() const;
     double lastBuildMilliseconds() const { return buildMs_; }
+    // Builds that took a mesh kept from an earlier build of the same input instead of building.
+    int reusedBuilds() const { return reused_; }
 
     // The corner points of the shortest path over all areas: start first, end last, both snapped
     // onto the mesh. False, with no corners, when there is no mesh, an end is off the mesh or the
@@ -94,11 +96,19 @@ public:
     bool crowdAgentState(int agent, Vec3& position, Vec3& velocity) const;
     int crowdAgentCount() const;
 
+    // How many built meshes are kept for reuse; the least recently used goes first.
+    static constexpr std::size_t kKeptMeshes = 16;
+
 private:
     struct Detour;
     struct Geometry;
+    struct KeptMesh;
     bool ensureCrowd();
     bool buildFrom(const Geometry& geometry, const std::string& what);
+    // Takes Detour mesh data (dtAlloc'd; freed here when it can't be loaded) as the mesh.
+    bool adopt(unsigned char* data, int size, int polygons, std::string& problem);
+    const KeptMesh* findKept(std::uint64_t hash, const Geometry& geometry);
+    void keep(std::uint64_t hash, const Geometry& geometry, std::vector<unsigned char> data, int polygons);
     void ensureBuilt() const {
         if (stale_) const_cast<NavMesh*>(this)->build();
     }
@@ -107,6 +117,12 @@ private:
     Log& log_;
     NavMeshSettings settings_;
     std::unique_ptr<Detour> detour_;  // null: no mesh
+    // Meshes built before, by their whole input (the geometry and the settings the build reads): a
+    // level loaded again (a retry, a replay) takes its mesh from here. The build is a pure function
+    // of that input, so the mesh is the one a new build would make, byte for byte. Most recently
+    // used last.
+    std::vector<KeptMesh> kept_;
+    int reused_ = 0;
     double buildMs_ = 0;
     bool stale_ = false;
     std::uint64_t generation_ = 0;
