@@ -280,7 +280,7 @@ bool NavMesh::buildFrom(const Geometry& g, const std::string& what) {
     std::uint64_t hash = hashBytes(14695981039346656037ull, key.data(), sizeof key);
     hash = hashBytes(hash, g.solids.data(), g.solids.size() * sizeof(SolidBox));
     hash = hashBytes(hash, g.triangles.data(), g.triangles.size() * sizeof(Vec3));
-    if (const KeptMesh* kept = findKept(hash, g)) {
+    if (const KeptMesh* kept = findKept(hash, key, g)) {
         ++reused_;
         if (kept->data.empty()) return finish(true, {});
         auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(kept->data.size()), DT_ALLOC_PERM));
@@ -322,7 +322,7 @@ bool NavMesh::buildFrom(const Geometry& g, const std::string& what) {
     if (!poly || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly))
         return finish(false, "building the polygons failed");
     if (poly->npolys == 0) {  // nothing walkable: no mesh, and no error
-        keep(hash, g, {}, 0);
+        keep(hash, key, g, {}, 0);
         return finish(true, {});
     }
     if (poly->nverts >= 0xffff) return finish(false, "the mesh has more than 65535 vertices (raise cellSize)");
@@ -356,7 +356,7 @@ bool NavMesh::buildFrom(const Geometry& g, const std::string& what) {
     std::vector<unsigned char> pristine(data, data + size);  // loading rewrites the data it takes
     std::string problem;
     if (!adopt(data, size, poly->npolys, problem)) return finish(false, problem);
-    keep(hash, g, std::move(pristine), poly->npolys);
+    keep(hash, key, g, std::move(pristine), poly->npolys);
     return finish(true, {});
 }
 
@@ -383,8 +383,7 @@ bool NavMesh::adopt(unsigned char* data, int size, int polygons, std::string& pr
 
 // The kept mesh of exactly this input, made the most recently used; the hash only narrows the
 // search, the whole input decides.
-const NavMesh::KeptMesh* NavMesh::findKept(std::uint64_t hash, const Geometry& g) {
-    const std::array<float, 6> key = buildSettings(settings_);
+const NavMesh::KeptMesh* NavMesh::findKept(std::uint64_t hash, const std::array<float, 6>& key, const Geometry& g) {
     auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptMesh& k) {
         return k.hash == hash && std::memcmp(k.settings.data(), key.data(), sizeof key) == 0 &&
                sameBits(k.geometry.solids, g.solids) && sameBits(k.geometry.triangles, g.triangles);
@@ -394,9 +393,10 @@ const NavMesh::KeptMesh* NavMesh::findKept(std::uint64_t hash, const Geometry& g
     return &kept_.back();
 }
 
-void NavMesh::keep(std::uint64_t hash, const Geometry& g, std::vector<unsigned char> data, int polygons) {
+void NavMesh::keep(std::uint64_t hash, const std::array<float, 6>& key, const Geometry& g, std::vector<unsigned char> data,
+                   int polygons) {
     if (kept_.size() >= kKeptMeshes) kept_.erase(kept_.begin());
-    kept_.push_back({hash, buildSettings(settings_), g, std::move(data), polygons});
+    kept_.push_back({hash, key, g, std::move(data), polygons});
 }
 
 // --- queries ---

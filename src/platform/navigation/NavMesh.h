@@ -9,6 +9,7 @@
 // (a ramp) as its twelve triangles. Surfaces flatter than maxSlope are walkable, everything else
 // blocks, and the walkable area keeps agentRadius away from walls and edges. The engine builds the mesh each time a scene opens
 // (after the new objects are enabled); a scene without boxes has no mesh and every query fails.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -107,8 +108,10 @@ private:
     bool buildFrom(const Geometry& geometry, const std::string& what);
     // Takes Detour mesh data (dtAlloc'd; freed here when it can't be loaded) as the mesh.
     bool adopt(unsigned char* data, int size, int polygons, std::string& problem);
-    const KeptMesh* findKept(std::uint64_t hash, const Geometry& geometry);
-    void keep(std::uint64_t hash, const Geometry& geometry, std::vector<unsigned char> data, int polygons);
+    // `key`: the build's settings (buildSettings in the source), compared with the geometry.
+    const KeptMesh* findKept(std::uint64_t hash, const std::array<float, 6>& key, const Geometry& geometry);
+    void keep(std::uint64_t hash, const std::array<float, 6>& key, const Geometry& geometry, std::vector<unsigned char> data,
+              int polygons);
     void ensureBuilt() const {
         if (stale_) const_cast<NavMesh*>(this)->build();
     }
